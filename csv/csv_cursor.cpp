@@ -1,0 +1,103 @@
+// A cursor over the rows of a CSV file. The open scans the first row ahead
+// so the column count is known as soon as the cursor exists; the cursor has
+// no column names.
+#include "csv_cursor.h"
+
+#include <stdlib.h>
+
+#include "../host/entry.h"
+#include "csv_scanner.h"
+
+namespace {
+
+const DBCursorDefinition kCursorDefinition = {
+    .version = kCSVInterfaceVersion,
+    .reserved = 0,
+    .close = CSVCloseCursor,
+    .column_count = CSVColumnCount,
+    .column_name = nullptr,
+    .slot3 = nullptr,
+    .column_value = CSVColumnValue,
+    .slot5 = nullptr,
+    .next_row = CSVNextRow,
+    .slots7to18 = {},
+};
+
+const MethodDefinition kMethodDefinition = {
+    OpenCSVCursor, nullptr,
+    "OpenCSVCursor(f As FolderItem) As DatabaseCursor", 0};
+
+// The cursor state behind a callback's state pointer.
+CSVCursorState *State(void *state) {
+  return static_cast<CSVCursorState *>(state);
+}
+
+// Closes the file and frees the state.
+void ReleaseState(CSVCursorState *s) {
+  ReadBufferClose(&s->input);
+  free(s);
+}
+
+}  // namespace
+
+const PluginRegistration kPluginRegistration = {
+    kCSVInterfaceVersion, &kCursorDefinition, &kMethodDefinition};
+
+// Opens the file named by the item and scans its first row; null when the
+// file cannot be opened or its first read fails.
+DatabaseCursor OpenCSVCursor(FolderItem item) {
+  HostString path = VRIXpathFromFolderItem(item);
+  if (path == nullptr) return nullptr;
+  auto *s = static_cast<CSVCursorState *>(calloc(1, sizeof(CSVCursorState)));
+  if (s == nullptr) return nullptr;
+  if (!ReadBufferOpen(&s->input, path)) {
+    free(s);
+    return nullptr;
+  }
+  ReadBufferRefill(&s->input);  // the first scan's read, made here to see
+  if (s->input.failed) {        // whether the file can be read at all
+    ReleaseState(s);
+    return nullptr;
+  }
+  s->row_available = CSVScanLine(s);
+  s->first_row_pending = true;
+  DatabaseCursor cursor = VRIXdbCursorFromDBCursor(s, &kCursorDefinition);
+  if (cursor == nullptr) ReleaseState(s);
+  return cursor;
+}
+
+// Field count of the current row; 0 when the file has no row.
+int32_t CSVColumnCount(void *state) { return State(state)->field_count; }
+
+// The field's unquoted bytes; null, 0 and 0 out of range.
+void CSVColumnValue(void *state, int32_t column, const char **value,
+                    unsigned char *type, int32_t *length) {
+  CSVCursorState *s = State(state);
+  const char *bytes = nullptr;
+  unsigned char code = 0;
+  int32_t count = 0;
+  if (column >= 0 && column < s->field_count) {
+    bytes = reinterpret_cast<const char *>(s->input.bytes) +
+            s->field_starts[column];
+    count = s->field_lengths[column];
+    code = ColumnTypeText;
+  }
+  if (value) *value = bytes;
+  if (type) *type = code;
+  if (length) *length = count;
+}
+
+// Makes the next row current: the one scanned at open first, then one scan
+// per call; once a scan fails the file is not read again.
+unsigned char CSVNextRow(void *state) {
+  CSVCursorState *s = State(state);
+  if (!s->row_available) return 0;
+  if (s->first_row_pending)
+    s->first_row_pending = false;
+  else
+    s->row_available = CSVScanLine(s);
+  return s->row_available ? 1 : 0;
+}
+
+// Closes the file and releases the state.
+void CSVCloseCursor(void *state) { ReleaseState(State(state)); }

@@ -1,0 +1,25 @@
+// The CSV line scanner and the cursor state it shares with the cursor.
+#ifndef VRIX_CSV_SCANNER_H
+#define VRIX_CSV_SCANNER_H
+
+#include "../host/read_buffer.h"
+
+enum {
+  kCSVMaxFields = 128,  // the rest of a longer line is dropped
+};
+
+// One open CSV file.
+struct CSVCursorState {
+  ReadBuffer input;  // file, buffer, scan position, fill count
+  int32_t field_count;  // fields of the current row; 0 before the first
+  uint16_t field_starts[kCSVMaxFields];   // buffer offsets
+  uint16_t field_lengths[kCSVMaxFields];  // unquoted byte counts
+  bool row_available;      // result of the last scan
+  bool first_row_pending;  // the open scanned the first row ahead
+};
+
+// Splits the next non-empty line into fields, in place in the buffer.
+// False when there is no further line, or the next one exceeds 8191 bytes.
+bool CSVScanLine(CSVCursorState *s);
+
+#endif

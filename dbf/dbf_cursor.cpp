@@ -1,0 +1,240 @@
+// Reads a dBase table forward through an 8192-byte buffer.
+//
+// File layout as read (little-endian):
+//   byte 4..7    number of records: not consulted, rows end with the data
+//   byte 8..9    header length, signed: file offset of the first record
+//   byte 10..11  record length, signed, deletion flag byte included
+//   byte 32..    32-byte field descriptors, ended by a 0x0D byte
+//     descriptor byte 0..10  field name, ended by a zero byte
+//     descriptor byte 16     field width
+//   header length..  records: flag byte ('*' = deleted), then the fields
+#include "dbf_cursor.h"
+
+#include <stdlib.h>
+
+#include "../host/entry.h"
+
+namespace {
+
+enum {
+  kHeaderSize = 32,
+  kDescriptorSize = 32,
+  kDescriptorEnd = 0x0D,
+  kNameBytes = 11,
+  kWidthByte = 16,
+  kDeletedFlag = '*',
+};
+
+const DBCursorDefinition kCursorDefinition = {
+    .version = kDBFInterfaceVersion,
+    .reserved = 0,
+    .close = DBFCloseCursor,
+    .column_count = DBFColumnCount,
+    .column_name = DBFColumnName,
+    .slot3 = nullptr,
+    .column_value = DBFColumnValue,
+    .slot5 = nullptr,
+    .next_row = DBFNextRow,
+    .slots7to18 = {},
+};
+
+const MethodDefinition kMethodDefinition = {
+    OpenDBFCursor, nullptr,
+    "OpenDBFCursor(f As FolderItem) As DatabaseCursor", 0};
+
+// Little-endian 16-bit number at p, taken as signed.
+int16_t ReadInt16(const unsigned char *p) {
+  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
+}
+
+// Gives up the state's name references, closes the file, frees the state.
+void ReleaseState(DBFCursorState *s) {
+  for (int32_t i = 0; i < s->column_count; i++)
+    if (s->column_names[i] && !VRIXUnlockString(s->column_names[i])) break;
+  ReadBufferClose(&s->input);
+  free(s->column_names);
+  free(s->column_offsets);
+  free(s->column_widths);
+  free(s);
+}
+
+// Number of field descriptors in the first read, or -1 when the catalogue
+// runs past it. The catalogue ends at a 0x0D or where a descriptor would
+// reach the header length, where the records begin.
+int32_t CountDescriptors(const ReadBuffer *in, int32_t header_length) {
+  int32_t count = 0;
+  for (uint32_t p = kHeaderSize;; p += kDescriptorSize, count++) {
+    if (p < in->fill && in->bytes[p] == kDescriptorEnd) return count;
+    if (p + kDescriptorSize > static_cast<uint32_t>(header_length))
+      return count;
+    if (p + kDescriptorSize > in->fill) return -1;
+  }
+}
+
+// Takes offsets and widths from the descriptors; false when a field would
+// reach past the record.
+bool LayOutFields(DBFCursorState *s) {
+  uint32_t offset = 1;
+  for (int32_t i = 0; i < s->column_count; i++) {
+    const unsigned char *d =
+        s->input.bytes + kHeaderSize + i * kDescriptorSize;
+    uint32_t width = d[kWidthByte];
+    if (offset + width > static_cast<uint32_t>(s->record_length)) return false;
+    s->column_offsets[i] = static_cast<uint16_t>(offset);
+    s->column_widths[i] = static_cast<uint16_t>(width);
+    offset += width;
+  }
+  return true;
+}
+
+// Makes one host string per column name: the name bytes before the first
+// zero byte, at most eleven. False when the host could not make one.
+bool BuildColumnNames(DBFCursorState *s) {
+  for (int32_t i = 0; i < s->column_count; i++) {
+    const char *name = reinterpret_cast<const char *>(
+        s->input.bytes + kHeaderSize + i * kDescriptorSize);
+    int32_t length = 0;
+    while (length < kNameBytes && name[length] != 0) length++;
+    s->column_names[i] = VRIXBuildString(name, length);
+    if (s->column_names[i] == nullptr) return false;
+  }
+  return true;
+}
+
+// Reads the header and the column catalogue from the first read.
+bool ReadCatalogue(DBFCursorState *s, int32_t *header_length) {
+  ReadBuffer *in = &s->input;
+  ReadBufferRefill(in);
+  if (in->failed || in->fill < kHeaderSize) return false;
+  *header_length = ReadInt16(in->bytes + 8);
+  s->record_length = ReadInt16(in->bytes + 10);
+  if (*header_length < kHeaderSize || s->record_length <= 0 ||
+      s->record_length > kDBFMaxRecordLength)
+    return false;
+  int32_t count = CountDescriptors(in, *header_length);
+  if (count < 0) return false;
+  if (count > 0) {
+    s->column_names =
+        static_cast<HostString *>(calloc(count, sizeof(HostString)));
+    s->column_offsets = static_cast<uint16_t *>(calloc(count, 2));
+    s->column_widths = static_cast<uint16_t *>(calloc(count, 2));
+    if (!s->column_names || !s->column_offsets || !s->column_widths)
+      return false;
+  }
+  s->column_count = count;
+  return LayOutFields(s) && BuildColumnNames(s);
+}
+
+// Puts the scan position at the header length, reading forward past the
+// first read when the header is longer; a file that ends first has no rows.
+void SkipToRecords(ReadBuffer *in, int32_t header_length) {
+  uint32_t skip = static_cast<uint32_t>(header_length);
+  if (skip <= in->fill) {
+    in->scan = skip;
+    return;
+  }
+  for (skip -= in->fill;;) {
+    in->scan = in->fill = 0;
+    uint32_t got = ReadBufferRefill(in);
+    if (got > skip || got == 0) break;
+    skip -= got;
+  }
+  if (in->fill > 0) in->scan = skip;
+}
+
+// The cursor state behind a callback's state pointer.
+DBFCursorState *State(void *state) {
+  return static_cast<DBFCursorState *>(state);
+}
+
+// Length of the width bytes at p without the spaces at their end.
+int32_t TrimmedLength(const char *p, int32_t width) {
+  while (width > 0 && p[width - 1] == ' ') width--;
+  return width;
+}
+
+}  // namespace
+
+const PluginRegistration kPluginRegistration = {
+    kDBFInterfaceVersion, &kCursorDefinition, &kMethodDefinition};
+
+// Opens the table named by the item and returns a cursor over its live
+// records, or null when the file cannot be read as a dBase table.
+DatabaseCursor OpenDBFCursor(FolderItem item) {
+  HostString path = VRIXpathFromFolderItem(item);
+  if (path == nullptr) return nullptr;
+  auto *s = static_cast<DBFCursorState *>(calloc(1, sizeof(DBFCursorState)));
+  if (s == nullptr) return nullptr;
+  if (!ReadBufferOpen(&s->input, path)) {
+    free(s);
+    return nullptr;
+  }
+  s->current_record = -1;
+  int32_t header_length;
+  if (!ReadCatalogue(s, &header_length)) {
+    ReleaseState(s);
+    return nullptr;
+  }
+  SkipToRecords(&s->input, header_length);
+  DatabaseCursor cursor = VRIXdbCursorFromDBCursor(s, &kCursorDefinition);
+  if (cursor == nullptr) ReleaseState(s);
+  return cursor;
+}
+
+// Number of columns in the catalogue.
+int32_t DBFColumnCount(void *state) { return State(state)->column_count; }
+
+// The column's name with one more reference for the caller, or null.
+HostString DBFColumnName(void *state, int32_t column) {
+  DBFCursorState *s = State(state);
+  if (column < 0 || column >= s->column_count) return nullptr;
+  HostString name = s->column_names[column];
+  return VRIXLockString(name) ? name : nullptr;
+}
+
+// The column's bytes in the current record without their trailing spaces;
+// null, 0 and 0 out of range or when no record is current.
+void DBFColumnValue(void *state, int32_t column, const char **value,
+                    unsigned char *type, int32_t *length) {
+  DBFCursorState *s = State(state);
+  const char *bytes = nullptr;
+  unsigned char code = 0;
+  int32_t count = 0;
+  if (column >= 0 && column < s->column_count && s->current_record >= 0) {
+    bytes = reinterpret_cast<const char *>(s->input.bytes) +
+            s->current_record + s->column_offsets[column];
+    count = TrimmedLength(bytes, s->column_widths[column]);
+    code = ColumnTypeText;
+  }
+  if (value) *value = bytes;
+  if (type) *type = code;
+  if (length) *length = count;
+}
+
+// Makes the next record not flagged deleted current; 0 when the file has
+// no further whole record.
+unsigned char DBFNextRow(void *state) {
+  DBFCursorState *s = State(state);
+  ReadBuffer *in = &s->input;
+  const uint32_t length = static_cast<uint32_t>(s->record_length);
+  for (;;) {
+    if (in->scan + length > in->fill) {
+      ReadBufferCompact(in);
+      while (in->scan + length > in->fill && ReadBufferRefill(in) > 0) {
+      }
+    }
+    if (in->scan + length > in->fill) {
+      s->current_record = -1;
+      return 0;
+    }
+    uint32_t record = in->scan;
+    in->scan += length;
+    if (in->bytes[record] != kDeletedFlag) {
+      s->current_record = static_cast<int32_t>(record);
+      return 1;
+    }
+  }
+}
+
+// Closes the file and releases the state and the column names it owns.
+void DBFCloseCursor(void *state) { ReleaseState(State(state)); }

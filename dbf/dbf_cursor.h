@@ -1,0 +1,32 @@
+// The dBase table cursor: OpenDBFCursor and the callbacks behind it.
+#ifndef VRIX_DBF_CURSOR_H
+#define VRIX_DBF_CURSOR_H
+
+#include "../host/read_buffer.h"
+#include "../host/vrix.h"
+
+enum {
+  kDBFInterfaceVersion = 4,
+  kDBFMaxRecordLength = 8000,  // a compacted buffer always holds a record
+};
+
+// One open table.
+struct DBFCursorState {
+  ReadBuffer input;          // file, buffer, scan position, fill count
+  int32_t current_record;    // buffer offset of the current record; -1: none
+  int16_t record_length;     // bytes per record, deletion flag included
+  int32_t column_count;
+  HostString *column_names;  // one reference each, owned by the state
+  uint16_t *column_offsets;  // offset of each field inside a record
+  uint16_t *column_widths;
+};
+
+DatabaseCursor OpenDBFCursor(FolderItem item);
+int32_t DBFColumnCount(void *state);
+HostString DBFColumnName(void *state, int32_t column);
+void DBFColumnValue(void *state, int32_t column, const char **value,
+                    unsigned char *type, int32_t *length);
+unsigned char DBFNextRow(void *state);
+void DBFCloseCursor(void *state);
+
+#endif

@@ -1,0 +1,181 @@
+// A small in-process host for tests and tools: it loads a plug-in, answers
+// the resolver with host entries of its own, keeps counted host strings and
+// cursor objects it can account for, and drives cursors through the
+// registered callback slots exactly as the host application does.
+#ifndef VRIX_TEST_HOST_H
+#define VRIX_TEST_HOST_H
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../host/vrix.h"
+
+namespace testhost {
+
+// The host's record behind a HostString. Plug-ins rely only on word 1: the
+// storage address, whose first byte is skipped before the characters.
+struct StringRecord {
+  void *tag;               // word 0: host bookkeeping
+  unsigned char *storage;  // leading byte, characters, zero byte
+  int32_t length;
+  int32_t references;
+};
+
+// The host's record behind a FolderItem.
+struct FolderItemRecord {
+  HostString path;
+};
+
+// The host's record behind a DatabaseCursor.
+struct CursorRecord {
+  void *state;
+  const DBCursorDefinition *definition;
+};
+
+// Host-wide state: what was registered, what the resolver was asked, and
+// the strings and cursors alive. One per process, since the resolver is a
+// plain function.
+class Host {
+ public:
+  static Host &Get();
+
+  // Offers every entry again and forgets registrations and counters.
+  void Reset();
+  // Makes the resolver answer null for an entry name.
+  void Withhold(const std::string &name) { withheld_.insert(name); }
+  void Offer(const std::string &name) { withheld_.erase(name); }
+
+  static HostEntryResolver Resolver();
+  int Asked(const std::string &name) const;
+  int AskedTotal() const;
+
+  // Strings.
+  HostString MakeString(std::string_view text);
+  void Unlock(HostString s);
+  int32_t References(HostString s) const;
+  std::string Text(HostString s) const;
+  size_t LiveStrings() const { return strings_.size(); }
+  // Misuse the plug-ins made of host entries (unknown handles, etc.).
+  const std::vector<std::string> &Errors() const { return errors_; }
+
+  size_t LiveCursors() const { return cursors_.size(); }
+
+  // What registration recorded.
+  std::vector<int32_t> versions;
+  std::vector<const DBCursorDefinition *> cursor_definitions;
+  std::vector<const MethodDefinition *> method_definitions;
+
+  // Host entries; public so the resolver table can name them.
+  static void RegisterPluginVersion(int32_t version);
+  static void PluginRegisterDBCursor(void *definition);
+  static void PluginRegisterMethod(void *definition);
+  static HostString PathFromFolderItem(void *item);
+  static HostString BuildString(const char *bytes, int32_t count);
+  static void LockString(HostString s);
+  static void UnlockString(HostString s);
+  static void *CursorFromDBCursor(void *state, void *definition);
+
+  // Releases a cursor object the host made (after calling close).
+  void ForgetCursor(CursorRecord *cursor);
+
+ private:
+  static void *Resolve(const char *name);
+  bool Known(HostString s, const char *entry);
+
+  std::set<std::string> withheld_;
+  std::map<std::string, int> asked_;
+  std::set<StringRecord *> strings_;
+  std::set<CursorRecord *> cursors_;
+  std::vector<std::string> errors_;
+};
+
+// One value as a column-value callback wrote it.
+struct Value {
+  const char *bytes = nullptr;
+  unsigned char type = 0;
+  int32_t length = 0;
+  std::string Text() const {
+    return bytes ? std::string(bytes, length) : std::string();
+  }
+};
+
+// The host's view of an open cursor. Close runs on destruction.
+class Cursor {
+ public:
+  explicit Cursor(DatabaseCursor cursor)
+      : record_(static_cast<CursorRecord *>(cursor)) {}
+  Cursor(const Cursor &) = delete;
+  Cursor &operator=(const Cursor &) = delete;
+  ~Cursor() { Close(); }
+
+  void *State() const { return record_->state; }
+  const DBCursorDefinition &Definition() const { return *record_->definition; }
+
+  bool Next();
+  int32_t ColumnCount();
+  // The name's text, giving back the caller's reference; nullopt for null.
+  std::optional<std::string> ColumnName(int32_t column);
+  // The raw handle, whose reference the caller then owns.
+  HostString ColumnNameHandle(int32_t column);
+  Value ColumnValue(int32_t column);
+  // All values of the current row.
+  std::vector<std::string> Row();
+  void Close();
+
+ private:
+  CursorRecord *record_;
+};
+
+// A plug-in library loaded into this process.
+class Plugin {
+ public:
+  struct Options {
+    bool call_main = true;     // call VRIXPluginMain with our resolver
+    bool private_copy = true;  // load a fresh copy: its own entry cache
+  };
+  // Null, with *error set, when the library or its entry cannot be had.
+  static std::unique_ptr<Plugin> Load(const std::string &path,
+                                      std::string *error);
+  static std::unique_ptr<Plugin> Load(const std::string &path,
+                                      const Options &options,
+                                      std::string *error);
+  ~Plugin();
+
+  // Calls VRIXPluginMain with the given resolver and records what it
+  // registered.
+  void CallMain(HostEntryResolver resolver);
+
+  const DBCursorDefinition *cursor_definition() const { return cursor_; }
+  const MethodDefinition *method_definition() const { return method_; }
+  int32_t version() const { return version_; }
+
+  // Calls the registered method with a FolderItem for path, or with a null
+  // FolderItem, or with one whose path is null.
+  DatabaseCursor Open(const std::string &path);
+  DatabaseCursor OpenItem(FolderItem item);
+  std::unique_ptr<Cursor> OpenCursor(const std::string &path);
+
+ private:
+  Plugin() = default;
+  void *library_ = nullptr;
+  std::string loaded_path_;
+  bool remove_copy_ = false;
+  void (*main_)(HostEntryResolver) = nullptr;
+  const DBCursorDefinition *cursor_ = nullptr;
+  const MethodDefinition *method_ = nullptr;
+  int32_t version_ = 0;
+};
+
+// Folder holding this executable; plug-ins are built beside the tools.
+std::string ExecutableDir();
+// The file name of a plug-in on this platform: dbfcursor.so or .dll.
+std::string PluginFileName(const std::string &name);
+
+}  // namespace testhost
+
+#endif
