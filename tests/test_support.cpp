@@ -1,0 +1,127 @@
+// Temporary files, table building and plug-in loading for the tests.
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+std::string TempDir() {
+#if defined(_WIN32)
+  unsigned long pid = GetCurrentProcessId();
+#else
+  unsigned long pid = static_cast<unsigned long>(getpid());
+#endif
+  static const std::string dir = [pid] {
+    fs::path p = fs::temp_directory_path() / ("vrix-tests-" + std::to_string(pid));
+    fs::create_directories(p);
+    return p.string();
+  }();
+  return dir;
+}
+
+std::string WriteTempFile(const std::string &name, const std::string &bytes) {
+  std::string path = (fs::path(TempDir()) / name).string();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+std::string CorpusDir() {
+#ifdef VRIX_CORPUS_DIR
+  if (fs::exists(VRIX_CORPUS_DIR)) return VRIX_CORPUS_DIR;
+#endif
+  return "";
+}
+
+std::string DbfTable::Record(const std::vector<std::string> &values,
+                             bool deleted) const {
+  std::string record(1, deleted ? '*' : ' ');
+  for (size_t i = 0; i < fields.size(); i++) {
+    std::string v = i < values.size() ? values[i] : "";
+    v.resize(fields[i].width, ' ');
+    record += v;
+  }
+  return record;
+}
+
+DbfTable &DbfTable::Add(const std::vector<std::string> &values, bool deleted) {
+  records.push_back(Record(values, deleted));
+  return *this;
+}
+
+// Appends a little-endian number of the given width.
+static void PutLittleEndian(std::string *out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; i++) out->push_back(static_cast<char>(value >> (8 * i)));
+}
+
+std::string DbfTable::Bytes() const {
+  int widths = 1;
+  for (const DbfField &f : fields) widths += f.width;
+  int header = header_length >= 0
+                   ? header_length
+                   : 32 + 32 * static_cast<int>(fields.size()) + 1;
+  int record = record_length >= 0 ? record_length : widths;
+  std::string out;
+  out.push_back(0x03);
+  out.append("\x7A\x0C\x16", 3);  // date of last update
+  PutLittleEndian(&out, static_cast<uint32_t>(records.size()), 4);
+  PutLittleEndian(&out, static_cast<uint32_t>(header), 2);
+  PutLittleEndian(&out, static_cast<uint32_t>(record), 2);
+  out.append(20, '\0');
+  for (const DbfField &f : fields) {
+    std::string d = f.name.substr(0, 11);
+    d.resize(11, '\0');
+    d.push_back(f.type);
+    d.append(4, '\0');
+    d.push_back(static_cast<char>(f.width));
+    d.append(15, '\0');
+    out += d;
+  }
+  if (terminator) out.push_back(0x0D);
+  if (static_cast<int>(out.size()) < header) out.resize(header, '\0');
+  else if (header_length >= 0) out.resize(header);  // records start there
+  for (const std::string &r : records) out += r;
+  if (end_marker) out.push_back(0x1A);
+  return out;
+}
+
+std::string PluginPath(const std::string &name) {
+  return (fs::path(testhost::ExecutableDir()) / testhost::PluginFileName(name))
+      .string();
+}
+
+std::unique_ptr<testhost::Plugin> LoadPlugin(const std::string &name) {
+  std::string error;
+  auto plugin = testhost::Plugin::Load(PluginPath(name), &error);
+  EXPECT_TRUE(plugin) << error;
+  return plugin;
+}
+
+Rows ReadAll(testhost::Plugin &plugin, const std::string &path, bool *opened) {
+  Rows rows;
+  auto cursor = plugin.OpenCursor(path);
+  if (opened) *opened = cursor != nullptr;
+  if (!cursor) return rows;
+  while (cursor->Next()) rows.push_back(cursor->Row());
+  return rows;
+}
+
+std::vector<std::string> ColumnNames(testhost::Cursor &cursor) {
+  std::vector<std::string> names;
+  for (int32_t i = 0, n = cursor.ColumnCount(); i < n; i++)
+    names.push_back(cursor.ColumnName(i).value_or("<null>"));
+  return names;
+}
+
+}  // namespace testsupport

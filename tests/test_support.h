@@ -1,0 +1,65 @@
+// Fixtures shared by the tests: temporary files, dBase tables built in
+// code, and plug-ins loaded through the test host.
+#ifndef VRIX_TEST_SUPPORT_H
+#define VRIX_TEST_SUPPORT_H
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "test_host.h"
+
+namespace testsupport {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// A folder of this process's own under the system's temporary folder.
+std::string TempDir();
+// Writes bytes to a new file in TempDir() and returns its path.
+std::string WriteTempFile(const std::string &name, const std::string &bytes);
+
+// The corpus of real tables beside the project, or "" when it is absent.
+std::string CorpusDir();
+
+// One field descriptor of a table built in code.
+struct DbfField {
+  std::string name;  // up to 11 bytes are written
+  uint8_t width;
+  char type = 'C';
+};
+
+// A dBase table built in code. Header and record lengths follow from the
+// fields unless set.
+struct DbfTable {
+  std::vector<DbfField> fields;
+  std::vector<std::string> records;  // whole records, flag byte included
+  int header_length = -1;            // default: 32 + 32 * fields + 1
+  int record_length = -1;            // default: 1 + sum of widths
+  bool terminator = true;            // 0x0D after the descriptors
+  bool end_marker = true;            // 0x1A after the last record
+
+  // A record of the values, each padded with spaces to its width.
+  std::string Record(const std::vector<std::string> &values,
+                     bool deleted = false) const;
+  // Appends a record of the values.
+  DbfTable &Add(const std::vector<std::string> &values, bool deleted = false);
+  std::string Bytes() const;
+};
+
+// Loads a fresh copy of a built plug-in ("dbfcursor" or "csvcursor")
+// through the test host; fails the test when it cannot.
+std::unique_ptr<testhost::Plugin> LoadPlugin(const std::string &name);
+// Path of a built plug-in beside the test executable.
+std::string PluginPath(const std::string &name);
+
+// Every row the plug-in yields for path, the host's way; sets *opened.
+Rows ReadAll(testhost::Plugin &plugin, const std::string &path,
+             bool *opened = nullptr);
+// All column names of an open cursor.
+std::vector<std::string> ColumnNames(testhost::Cursor &cursor);
+
+}  // namespace testsupport
+
+#endif
