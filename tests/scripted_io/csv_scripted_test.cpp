@@ -2,27 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "scripted_host.h"
-#include "scripted_lfile.h"
 #include "test_support.h"
 
 using scripted::kFail;
 using testsupport::Rows;
 
 namespace {
-
-// Every row of the scripted file; *opened tells whether it opened.
-Rows ReadScripted(const std::string &bytes, std::vector<int> reads, bool *opened) {
-  scripted::SetFile("t.csv", bytes, reads);
-  Rows rows;
-  auto cursor = scripted::OpenCursor("t.csv");
-  *opened = cursor != nullptr;
-  if (!cursor) return rows;
-  while (cursor->Next()) rows.push_back(cursor->Row());
-  int reads_at_end = scripted::Reads();
-  EXPECT_FALSE(cursor->Next());
-  EXPECT_EQ(scripted::Reads(), reads_at_end);  // no read after the end
-  return rows;
-}
 
 struct ReadCase {
   const char *what;
@@ -46,7 +31,7 @@ TEST(CsvScriptedReads, ShortReadsLoseNothingAndErrorsEndTheData) {
   };
   for (const ReadCase &c : cases) {
     bool opened = false;
-    Rows rows = ReadScripted(bytes, c.reads, &opened);
+    Rows rows = scripted::ReadScripted("t.csv", bytes, c.reads, &opened);
     EXPECT_EQ(opened, c.opens) << c.what;
     EXPECT_EQ(rows, c.rows) << c.what;
     EXPECT_EQ(scripted::OpenHandles(), 0) << c.what;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "scripted_host.h"
-#include "scripted_lfile.h"
 #include "test_support.h"
 
 using scripted::kFail;
@@ -25,20 +24,6 @@ Rows NumberedRows(int count) {
   return rows;
 }
 
-// Every row of the scripted file; *opened tells whether it opened.
-Rows ReadScripted(const std::string &bytes, std::vector<int> reads, bool *opened) {
-  scripted::SetFile("t.dbf", bytes, reads);
-  Rows rows;
-  auto cursor = scripted::OpenCursor("t.dbf");
-  *opened = cursor != nullptr;
-  if (!cursor) return rows;
-  while (cursor->Next()) rows.push_back(cursor->Row());
-  int reads_at_end = scripted::Reads();
-  EXPECT_FALSE(cursor->Next());
-  EXPECT_EQ(scripted::Reads(), reads_at_end);  // no read after the end
-  return rows;
-}
-
 struct ReadCase {
   const char *what;
   std::vector<int> reads;
@@ -58,7 +43,7 @@ TEST(DbfScriptedReads, ShortReadsLoseNothingAndErrorsEndTheData) {
   };
   for (const ReadCase &c : cases) {
     bool opened = false;
-    Rows rows = ReadScripted(bytes, c.reads, &opened);
+    Rows rows = scripted::ReadScripted("t.dbf", bytes, c.reads, &opened);
     EXPECT_EQ(opened, c.opens) << c.what;
     EXPECT_EQ(rows.size(), c.rows) << c.what;
     EXPECT_EQ(rows, NumberedRows(rows.size())) << c.what;
@@ -70,10 +55,10 @@ TEST(DbfScriptedReads, ReadErrorWhileSkippingToTheRecordsLeavesNoRows) {
   DbfTable t = Numbered();
   t.header_length = 10000;
   bool opened = false;
-  EXPECT_EQ(ReadScripted(t.Bytes(), {8192, kFail}, &opened), Rows{});
+  EXPECT_EQ(scripted::ReadScripted("t.dbf", t.Bytes(), {8192, kFail}, &opened), Rows{});
   EXPECT_TRUE(opened);
   // Without the error the rows start at the header length.
-  EXPECT_EQ(ReadScripted(t.Bytes(), {8192, 1000, 1}, &opened), NumberedRows(1200));
+  EXPECT_EQ(scripted::ReadScripted("t.dbf", t.Bytes(), {8192, 1000, 1}, &opened), NumberedRows(1200));
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "test_host.h"
+#include <gtest/gtest.h>
+
+#include "scripted_lfile.h"
+#include "test_support.h"
 
 extern "C" void VRIXPluginMain(HostEntryResolver resolver);
 
@@ -22,6 +25,24 @@ inline std::unique_ptr<testhost::Cursor> OpenCursor(const std::string &path) {
   DatabaseCursor cursor = host.method_definitions.back()->function(&item);
   host.Unlock(item.path);
   return cursor ? std::make_unique<testhost::Cursor>(cursor) : nullptr;
+}
+
+// Every row of a file of the given bytes read with the given script;
+// *opened tells whether it opened. Checks that the end of the rows stays
+// the end and reads nothing more.
+inline testsupport::Rows ReadScripted(const std::string &path,
+                                      const std::string &bytes,
+                                      std::vector<int> reads, bool *opened) {
+  SetFile(path, bytes, reads);
+  testsupport::Rows rows;
+  auto cursor = OpenCursor(path);
+  *opened = cursor != nullptr;
+  if (!cursor) return rows;
+  while (cursor->Next()) rows.push_back(cursor->Row());
+  int reads_at_end = Reads();
+  EXPECT_FALSE(cursor->Next());
+  EXPECT_EQ(Reads(), reads_at_end);
+  return rows;
 }
 
 }  // namespace scripted
