@@ -167,6 +167,16 @@ TEST_F(CsvUnreadableTest, FirstReadFailingIsNull) {
   EXPECT_EQ(plugin_->Open("/proc/self/mem"), nullptr);
   EXPECT_EQ(CurrentHoldings(), before);
 }
+
+// A device that never ends: its first line fills the buffer without a line
+// end, so there are no rows and the reading stops.
+TEST_F(CsvUnreadableTest, EndlessZerosGiveNoRows) {
+  const Holdings before = CurrentHoldings();
+  bool opened = false;
+  EXPECT_EQ(testsupport::ReadAll(*plugin_, "/dev/zero", &opened), Rows{});
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(CurrentHoldings(), before);
+}
 #endif
 
 // Random bytes, and random text of the bytes that matter to the scanner:

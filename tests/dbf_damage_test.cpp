@@ -3,7 +3,9 @@
 // time, and leaves no file, host string or cursor object behind.
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <stdio.h>
 
+#include <algorithm>
 #include <random>
 
 #include "holdings.h"
@@ -242,6 +244,13 @@ TEST_F(DbfUnreadableTest, MissingFileIsNull) {
 TEST_F(DbfUnreadableTest, FirstReadFailingIsNull) {
   const Holdings before = CurrentHoldings();
   EXPECT_EQ(plugin_->Open("/proc/self/mem"), nullptr);
+  EXPECT_EQ(CurrentHoldings(), before);
+}
+
+// A device that never ends: its header of zeros is refused.
+TEST_F(DbfUnreadableTest, EndlessZerosAreNull) {
+  const Holdings before = CurrentHoldings();
+  EXPECT_EQ(plugin_->Open("/dev/zero"), nullptr);
   EXPECT_EQ(CurrentHoldings(), before);
 }
 #endif
