@@ -59,6 +59,15 @@ Holdings Current() {
           host.Errors().size()};
 }
 
+// Reads every byte of a value so the sanitizer sees any that lies outside
+// the plug-in's memory; returns a sum so the reads are not optimised out.
+static unsigned Touch(const char *bytes, int32_t length) {
+  unsigned sum = 0;
+  for (int32_t i = 0; i < length; i++)
+    sum += static_cast<unsigned char>(bytes[i]);
+  return sum;
+}
+
 void CheckBuffer(const ReadBuffer &in) {
   FUZZ_CHECK(in.scan <= in.fill && in.fill <= kReadBufferSize,
              "scan position and fill count out of order");
@@ -71,13 +80,6 @@ void CheckValue(const ReadBuffer &in, const char *bytes, int32_t length) {
              "a value outside the buffered bytes");
   static volatile unsigned sink;
   sink = sink + Touch(bytes, length);
-}
-
-unsigned Touch(const char *bytes, int32_t length) {
-  unsigned sum = 0;
-  for (int32_t i = 0; i < length; i++)
-    sum += static_cast<unsigned char>(bytes[i]);
-  return sum;
 }
 
 }  // namespace fuzzsupport

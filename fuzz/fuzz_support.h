@@ -49,10 +49,6 @@ void CheckBuffer(const ReadBuffer &in);
 // and reads every byte of it, so the sanitizer sees any that does not.
 void CheckValue(const ReadBuffer &in, const char *bytes, int32_t length);
 
-// Reads every byte of a value so the sanitizer sees any that lies outside
-// the plug-in's memory; returns a sum so the reads are not optimised out.
-unsigned Touch(const char *bytes, int32_t length);
-
 }  // namespace fuzzsupport
 
 #endif
