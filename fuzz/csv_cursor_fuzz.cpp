@@ -1,13 +1,16 @@
 // Opens each input as a CSV file through csvcursor.so, as the host does,
 // steps through every row and reads every value byte by byte inside the
-// cursor's buffer. Checks what a user relies on: values of type 5 and at
-// most 8191 bytes, never holding a comma or a line end, at most 128 per row,
-// the first row available from the open, no row after the end, and nothing
+// cursor's buffer. Checks what a user relies on: one row per non-empty line
+// in file order, up to the first line over 8191 bytes; one value per field
+// of the line, at most 128, each made of that field's bytes; values of type
+// 5; the first row available from the open; no row after the end; nothing
 // left behind at close.
 #include <limits.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../csv/csv_scanner.h"
@@ -78,17 +81,53 @@ Row CheckRow(testhost::Cursor &cursor) {
   return row;
 }
 
-// Number of lines the bytes can hold: one per line-end byte, and one more.
-size_t MaxRows(const uint8_t *data, size_t size) {
-  size_t rows = 1;
-  for (size_t i = 0; i < size; i++) rows += data[i] == '\r' || data[i] == '\n';
-  return rows;
+// The non-empty lines of the input, in order, up to the first that is too
+// long: the runs of bytes between CR and LF bytes. How CR LF pairs fall
+// across reads changes only the empty lines between them.
+std::vector<std::string_view> Lines(const uint8_t *data, size_t size) {
+  std::vector<std::string_view> lines;
+  const char *text = reinterpret_cast<const char *>(data);
+  for (size_t i = 0; i < size;) {
+    size_t end = i;
+    while (end < size && text[end] != '\r' && text[end] != '\n') end++;
+    if (end - i > kMaxLine) break;
+    if (end > i) lines.emplace_back(text + i, end - i);
+    i = end + 1;
+  }
+  return lines;
+}
+
+// The bytes without their double quotes.
+std::string Unquoted(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes)
+    if (c != '"') out += c;
+  return out;
+}
+
+// Checks that the row is the line cut at its commas, each field holding the
+// line's bytes between them less quotes (how quotes pair up is left to the
+// scanner's own differential test).
+void CheckRowIsLine(const Row &row, std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (size_t start = 0;;) {
+    size_t comma = line.find(',', start);
+    fields.push_back(line.substr(start, comma - start));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  const size_t kept = std::min<size_t>(fields.size(), kCSVMaxFields);
+  FUZZ_CHECK(row.size() == kept, "not one value per field");
+  for (size_t i = 0; i < kept; i++)
+    FUZZ_CHECK(Unquoted(row[i]) == Unquoted(fields[i]),
+               "a value that is not its field's bytes");
 }
 
 // Steps through every row, then checks that the cursor stays at the end.
 void Walk(testhost::Cursor &cursor, const uint8_t *data, size_t size) {
   auto *s = static_cast<CSVCursorState *>(cursor.State());
   auto next = cursor.Definition().next_row;
+  const std::vector<std::string_view> lines = Lines(data, size);
   CheckBuffer(s->input);
   // The open scanned the first row; it is readable before the first step.
   const int32_t first_count = cursor.ColumnCount();
@@ -100,14 +139,16 @@ void Walk(testhost::Cursor &cursor, const uint8_t *data, size_t size) {
     CheckBuffer(s->input);
     FUZZ_CHECK(more == 0 || more == 1, "a next-row result other than 0 or 1");
     if (!more) break;
+    FUZZ_CHECK(rows < lines.size(), "a row the file does not hold");
     Row row = CheckRow(cursor);
+    CheckRowIsLine(row, lines[rows]);
     if (rows == 0)
       FUZZ_CHECK(row == first, "the first step moved past the first row");
     rows++;
   }
   if (rows == 0)
     FUZZ_CHECK(first_count == 0, "a column count without a row");
-  FUZZ_CHECK(rows <= MaxRows(data, size), "more rows than lines");
+  FUZZ_CHECK(rows == lines.size(), "rows missing");
   for (int i = 0; i < 2; i++)
     FUZZ_CHECK(next(s) == 0, "a row after the cursor said there are none");
 }
