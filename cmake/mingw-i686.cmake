@@ -4,6 +4,9 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 
+# The posix thread model's compilers: GoogleTest needs std::mutex, which
+# the win32 model of gcc 12 lacks. Everything links the runtime statically,
+# so the DLLs still import only KERNEL32 and msvcrt.
 set(MINGW_PREFIX i686-w64-mingw32)
 set(CMAKE_C_COMPILER ${MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${MINGW_PREFIX}-g++-posix)
