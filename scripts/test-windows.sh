@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the 32-bit Windows plug-ins, cursorcat and the tests in
 # build-windows/ with mingw-w64, runs every test under Wine in a fresh
-# temporary prefix, shows what each DLL exports and imports, and zips the
-# package (build-windows/vrixcursors-Windows-x86.zip).
+# temporary prefix, shows what each DLL imports and exports, lays out the
+# package in out/windows/ and zips it (build-windows/vrixcursors-Windows-x86.zip).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -13,7 +13,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo dpkg --add-architecture i386
 fi
-need_packages g++-mingw-w64-i686 wine wine32:i386
+need_packages g++-mingw-w64-i686-posix wine wine32:i386
 
 # Headless and without prompts: no debug chatter, no offer to install Mono
 # or Gecko, a 32-bit prefix of our own that goes away at the end.
@@ -31,10 +31,12 @@ cmake --build --preset windows -j"$(nproc)"
 ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
 
 for dll in build-windows/bin/dbfcursor.dll build-windows/bin/csvcursor.dll; do
-  echo "== $dll: exports, then imported DLLs"
+  echo "== $dll: imported DLLs and exported names"
   i686-w64-mingw32-objdump -p "$dll" |
     sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p; /DLL Name:/p'
 done
 
+# The folder a user drops into the host's plug-in folder, and its zip.
+cmake --install build-windows --strip >/dev/null
 cmake --build build-windows --target package
 cmake -E tar tf build-windows/vrixcursors-Windows-x86.zip
