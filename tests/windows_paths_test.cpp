@@ -24,6 +24,10 @@ struct PluginFile {
   Rows rows;
 };
 
+// Names a case by its plug-in in test listings.
+void PrintTo(const PluginFile &f, std::ostream *os) { *os << f.plugin; }
+
+// A two-row table to open by many names.
 testsupport::DbfTable Table() {
   testsupport::DbfTable t;
   t.fields = {{"NAME", 5}};
@@ -45,11 +49,13 @@ bool NobodyHolds(const std::string &path) {
   return true;
 }
 
+// s with every from made to.
 std::string Replace(std::string s, char from, char to) {
   std::replace(s.begin(), s.end(), from, to);
   return s;
 }
 
+// s with change (tolower or toupper) applied to each byte.
 std::string Cased(std::string s, int (*change)(int)) {
   for (char &c : s) c = static_cast<char>(change(static_cast<unsigned char>(c)));
   return s;
