@@ -55,6 +55,14 @@ Host &Host::Get() {
   return host;
 }
 
+Host::~Host() {
+  for (StringRecord *s : strings_) {
+    delete[] s->storage;
+    delete s;
+  }
+  for (CursorRecord *c : cursors_) delete c;
+}
+
 void Host::Reset() {
   withheld_.clear();
   asked_.clear();
