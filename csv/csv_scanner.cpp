@@ -41,7 +41,20 @@ void EndField(CSVCursorState *s, int32_t i, uint32_t start, uint32_t stop,
   s->field_lengths[i] = static_cast<uint16_t>(stop - start);
 }
 
-// Splits [start, end) at its commas into at most kCSVMaxFields fields, 16
+// Bit i set in *commas where byte at + i of [at, end) is a comma and in
+// *quotes where it is a quote, for the 64 bytes from at.
+void MatchCommasAndQuotes(const CSVCursorState *s, uint32_t at, uint32_t end,
+                          uint64_t *commas, uint64_t *quotes) {
+  *commas = *quotes = 0;
+  for (uint32_t k = 0; k < 64 && at + k < end; k += 16) {
+    uint32_t c, q;
+    MatchMasks(s->input.bytes, at + k, end, s->input.fill, ',', '"', &c, &q);
+    *commas |= static_cast<uint64_t>(c) << k;
+    *quotes |= static_cast<uint64_t>(q) << k;
+  }
+}
+
+// Splits [start, end) at its commas into at most kCSVMaxFields fields, 64
 // bytes at a time: the comma bits of each piece end fields, and a quote bit
 // before a field's end sends that field through UnquoteField. Unquoting
 // moves bytes only inside the field, below every byte still to be matched.
@@ -49,17 +62,16 @@ void SplitLine(CSVCursorState *s, uint32_t start, uint32_t end) {
   uint32_t field = start;
   int32_t n = 0;
   bool quoted = false;
-  for (uint32_t at = start; at < end; at += 16) {
-    uint32_t commas, quotes;
-    MatchMasks(s->input.bytes, at, end, s->input.fill, ',', '"', &commas,
-               &quotes);
+  for (uint32_t at = start; at < end; at += 64) {
+    uint64_t commas, quotes;
+    MatchCommasAndQuotes(s, at, end, &commas, &quotes);
     for (; commas != 0; commas &= commas - 1) {
-      uint32_t bit = static_cast<uint32_t>(__builtin_ctz(commas));
-      bool quote_before = (quotes & ((1u << bit) - 1)) != 0;
+      uint32_t bit = static_cast<uint32_t>(__builtin_ctzll(commas));
+      bool quote_before = (quotes & ((1ull << bit) - 1)) != 0;
       EndField(s, n++, field, at + bit, quoted || quote_before);
       if (n == kCSVMaxFields) break;  // the rest of the line is dropped
       field = at + bit + 1;  // a comma last on the line opens ""
-      quotes &= ~((2u << bit) - 1);
+      quotes &= ~((2ull << bit) - 1);
       quoted = false;
     }
     if (n == kCSVMaxFields) break;

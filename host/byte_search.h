@@ -148,6 +148,7 @@ inline void MatchMasks(const unsigned char *b, uint32_t at, uint32_t to,
 // from. Loads stay inside [b, b + to): bytes below from are masked off.
 inline uint32_t TrimSpaces(const unsigned char *b, uint32_t from,
                            uint32_t to) {
+  if (to > from && b[to - 1] != ' ') return to;  // full, or right-aligned
   while (to > from && to >= 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + to - 16));
     uint32_t blank = EqualMask(v, ' ');
