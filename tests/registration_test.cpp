@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 using testhost::Host;
+using testsupport::DbfTable;
 using testsupport::LoadPlugin;
 
 namespace {
@@ -54,6 +55,142 @@ TEST_P(RegistrationTest, RegistersVersionCursorAndMethodInOrder) {
   EXPECT_EQ(method[1], 0u);
   EXPECT_STREQ(reinterpret_cast<const char *>(method[2]), GetParam().declaration);
   EXPECT_EQ(method[3], 0u);
+}
+
+TEST_P(RegistrationTest, WithoutCursorRegistrationTheMethodIsStillRegistered) {
+  Host::Get().Withhold("PluginRegisterDBCursor");
+  auto plugin = LoadPlugin(GetParam().name);
+  ASSERT_TRUE(plugin);
+  EXPECT_EQ(Host::Get().Asked("PluginRegisterDBCursor"), 1);
+  EXPECT_TRUE(Host::Get().cursor_definitions.empty());
+  EXPECT_EQ(Host::Get().method_definitions.size(), 1u);
+}
+
+TEST_P(RegistrationTest, WithoutVersionEntryTheRecordsAreStillRegistered) {
+  Host::Get().Withhold("RegisterPluginVersion");
+  auto plugin = LoadPlugin(GetParam().name);
+  ASSERT_TRUE(plugin);
+  EXPECT_TRUE(Host::Get().versions.empty());
+  EXPECT_EQ(Host::Get().cursor_definitions.size(), 1u);
+  EXPECT_EQ(Host::Get().method_definitions.size(), 1u);
+}
+
+TEST_P(RegistrationTest, NoResolverOrOneThatKnowsNothingIsSurvived) {
+  std::string error;
+  testhost::Plugin::Options no_main{.call_main = false, .private_copy = true};
+  auto plugin = testhost::Plugin::Load(testsupport::PluginPath(GetParam().name),
+                                       no_main, &error);
+  ASSERT_TRUE(plugin) << error;
+  plugin->CallMain(nullptr);
+  plugin->CallMain([](const char *) -> void * { return nullptr; });
+  EXPECT_TRUE(Host::Get().versions.empty());
+  EXPECT_TRUE(Host::Get().method_definitions.empty());
+}
+
+TEST_P(RegistrationTest, EachEntryIsAskedForOnceAndASecondOpenAsksNothing) {
+  auto plugin = LoadPlugin(GetParam().name);
+  ASSERT_TRUE(plugin);
+  std::string path = testsupport::WriteTempFile(
+      std::string("asked.") + (GetParam().has_column_name ? "dbf" : "csv"),
+      GetParam().has_column_name ? DbfTable{{{"A", 1}, {"B", 2}}, {" xyz"}}.Bytes()
+                                 : std::string("x,y\n"));
+  Host &host = Host::Get();
+  {
+    auto cursor = plugin->OpenCursor(path);
+    ASSERT_TRUE(cursor);
+    while (cursor->Next()) cursor->Row();
+    if (GetParam().has_column_name) cursor->ColumnName(0);
+  }
+  int asked = host.AskedTotal();
+  {
+    auto cursor = plugin->OpenCursor(path);
+    ASSERT_TRUE(cursor);
+    while (cursor->Next()) cursor->Row();
+    if (GetParam().has_column_name) cursor->ColumnName(1);
+  }
+  EXPECT_EQ(host.AskedTotal(), asked);
+  for (const char *entry : {"RegisterPluginVersion", "PluginRegisterDBCursor",
+                            "PluginRegisterMethod", "VRIXpathFromFolderItem",
+                            "VRIXBuildString", "VRIXLockString", "VRIXUnlockString",
+                            "VRIXdbCursorFromDBCursor"})
+    EXPECT_LE(host.Asked(entry), 1) << entry;
+}
+
+TEST_P(RegistrationTest, WithoutPathOrCursorEntryOpensGiveNullAndLeaveNothing) {
+  for (const char *entry : {"VRIXpathFromFolderItem", "VRIXdbCursorFromDBCursor"}) {
+    Host::Get().Reset();
+    Host::Get().Withhold(entry);
+    auto plugin = LoadPlugin(GetParam().name);
+    ASSERT_TRUE(plugin);
+    std::string path = testsupport::WriteTempFile(
+        "entries.dat", DbfTable{{{"A", 1}}, {" x", " y"}}.Bytes());
+    size_t strings = Host::Get().LiveStrings();
+    EXPECT_FALSE(plugin->Open(path)) << entry;
+    EXPECT_FALSE(plugin->Open(path)) << entry;
+    // A missing answer is asked for again on the next use.
+    EXPECT_EQ(Host::Get().Asked(entry), 2) << entry;
+    EXPECT_EQ(Host::Get().LiveStrings(), strings) << entry;
+    Host::Get().Offer(entry);
+    EXPECT_TRUE(plugin->OpenCursor(path)) << entry;
+  }
+}
+
+TEST(CsvEntries, CsvCursorNeverAsksForStringEntries) {
+  Host::Get().Reset();
+  auto plugin = LoadPlugin("csvcursor");
+  ASSERT_TRUE(plugin);
+  auto rows = testsupport::ReadAll(*plugin, testsupport::WriteTempFile("s.csv", "a,b\nc\n"));
+  EXPECT_EQ(rows.size(), 2u);
+  for (const char *entry : {"VRIXBuildString", "VRIXLockString", "VRIXUnlockString"})
+    EXPECT_EQ(Host::Get().Asked(entry), 0) << entry;
+}
+
+class DbfStringEntriesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Host::Get().Reset(); }
+  std::string TablePath() {
+    return testsupport::WriteTempFile(
+        "names.dbf", DbfTable{{{"ONE", 1}, {"TWO", 1}, {"SIX", 1}}, {" abc"}}.Bytes());
+  }
+};
+
+TEST_F(DbfStringEntriesTest, WithoutBuildStringTheOpenFailsCleanly) {
+  Host::Get().Withhold("VRIXBuildString");
+  auto plugin = LoadPlugin("dbfcursor");
+  ASSERT_TRUE(plugin);
+  size_t strings = Host::Get().LiveStrings();
+  EXPECT_FALSE(plugin->Open(TablePath()));
+  EXPECT_EQ(Host::Get().LiveStrings(), strings);
+  EXPECT_EQ(Host::Get().LiveCursors(), 0u);
+  // A table without columns needs no names and still opens.
+  EXPECT_TRUE(plugin->OpenCursor(
+      testsupport::WriteTempFile("none.dbf", DbfTable{{}, {" "}}.Bytes())));
+}
+
+TEST_F(DbfStringEntriesTest, WithoutLockStringNamesAreNull) {
+  Host::Get().Withhold("VRIXLockString");
+  auto plugin = LoadPlugin("dbfcursor");
+  ASSERT_TRUE(plugin);
+  size_t strings = Host::Get().LiveStrings();
+  auto cursor = plugin->OpenCursor(TablePath());
+  ASSERT_TRUE(cursor);
+  EXPECT_EQ(cursor->ColumnNameHandle(0), nullptr);
+  EXPECT_EQ(cursor->ColumnCount(), 3);
+  cursor->Close();
+  EXPECT_EQ(Host::Get().LiveStrings(), strings);
+}
+
+TEST_F(DbfStringEntriesTest, WithoutUnlockStringCloseKeepsTheNames) {
+  Host::Get().Withhold("VRIXUnlockString");
+  auto plugin = LoadPlugin("dbfcursor");
+  ASSERT_TRUE(plugin);
+  size_t strings = Host::Get().LiveStrings();
+  auto cursor = plugin->OpenCursor(TablePath());
+  ASSERT_TRUE(cursor);
+  EXPECT_EQ(cursor->ColumnName(2), "SIX");
+  cursor->Close();
+  EXPECT_EQ(Host::Get().LiveStrings(), strings + 3);
+  EXPECT_TRUE(Host::Get().Errors().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, RegistrationTest, ::testing::ValuesIn(kPlugins),

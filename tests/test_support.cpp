@@ -90,7 +90,6 @@ std::string DbfTable::Bytes() const {
   }
   if (terminator) out.push_back(0x0D);
   if (static_cast<int>(out.size()) < header) out.resize(header, '\0');
-  else if (header_length >= 0) out.resize(header);  // records start there
   for (const std::string &r : records) out += r;
   if (end_marker) out.push_back(0x1A);
   return out;
@@ -122,6 +121,64 @@ std::vector<std::string> ColumnNames(testhost::Cursor &cursor) {
   for (int32_t i = 0, n = cursor.ColumnCount(); i < n; i++)
     names.push_back(cursor.ColumnName(i).value_or("<null>"));
   return names;
+}
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Reads one JSON string at *p into a byte string, code point N giving byte N.
+static bool ParseLatin1String(const char *&p, const char *end, std::string *out) {
+  if (p == end || *p++ != '"') return false;
+  while (p < end && *p != '"') {
+    unsigned c = static_cast<unsigned char>(*p++);
+    if (c == '\\') {
+      if (p == end) return false;
+      char e = *p++;
+      switch (e) {
+        case '"': case '\\': case '/': c = static_cast<unsigned char>(e); break;
+        case 'b': c = '\b'; break;
+        case 'f': c = '\f'; break;
+        case 'n': c = '\n'; break;
+        case 'r': c = '\r'; break;
+        case 't': c = '\t'; break;
+        case 'u':
+          if (end - p < 4) return false;
+          c = static_cast<unsigned>(std::stoul(std::string(p, 4), nullptr, 16));
+          p += 4;
+          break;
+        default: return false;
+      }
+    } else if (c >= 0xC0 && c < 0xC4 && p < end) {  // UTF-8 of U+0080..U+00FF
+      c = ((c & 0x1F) << 6) | (static_cast<unsigned char>(*p++) & 0x3F);
+    } else if (c >= 0x80) {
+      return false;
+    }
+    if (c > 0xFF) return false;
+    out->push_back(static_cast<char>(c));
+  }
+  return p++ < end;
+}
+
+bool ParseLatin1JsonArray(const std::string &json, std::vector<std::string> *out) {
+  const char *p = json.data(), *end = p + json.size();
+  auto skip_blanks = [&] { while (p < end && isspace(static_cast<unsigned char>(*p))) p++; };
+  skip_blanks();
+  if (p == end || *p++ != '[') return false;
+  skip_blanks();
+  if (p < end && *p == ']') return ++p, true;
+  for (;;) {
+    std::string value;
+    skip_blanks();
+    if (!ParseLatin1String(p, end, &value)) return false;
+    out->push_back(value);
+    skip_blanks();
+    if (p == end) return false;
+    char c = *p++;
+    if (c == ']') return true;
+    if (c != ',') return false;
+  }
 }
 
 }  // namespace testsupport

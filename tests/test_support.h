@@ -31,7 +31,8 @@ struct DbfField {
 };
 
 // A dBase table built in code. Header and record lengths follow from the
-// fields unless set.
+// fields unless set; the records follow the descriptors, or the header
+// length when that is longer.
 struct DbfTable {
   std::vector<DbfField> fields;
   std::vector<std::string> records;  // whole records, flag byte included
@@ -59,6 +60,13 @@ Rows ReadAll(testhost::Plugin &plugin, const std::string &path,
              bool *opened = nullptr);
 // All column names of an open cursor.
 std::vector<std::string> ColumnNames(testhost::Cursor &cursor);
+
+// Parses one JSON array of strings whose code points are all below 256,
+// each standing for the byte of the same number; false when it is not.
+bool ParseLatin1JsonArray(const std::string &json, std::vector<std::string> *out);
+
+// The whole contents of a file; "" when it cannot be read.
+std::string ReadFile(const std::string &path);
 
 }  // namespace testsupport
 

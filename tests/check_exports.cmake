@@ -1,0 +1,20 @@
+# Fails unless the shared library LIBRARY defines exactly one dynamic
+# symbol, VRIXPluginMain (besides the linker's own markers). NM is nm.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+                OUTPUT_VARIABLE symbols RESULT_VARIABLE code)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+set(exported)
+foreach(line IN LISTS lines)
+  if(line MATCHES " ([A-Za-z]) ([^ ]+)$")
+    set(name ${CMAKE_MATCH_2})
+    if(NOT name MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
+      list(APPEND exported ${name})
+    endif()
+  endif()
+endforeach()
+if(NOT exported STREQUAL "VRIXPluginMain")
+  message(FATAL_ERROR "${LIBRARY} exports: ${exported}")
+endif()
