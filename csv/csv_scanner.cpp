@@ -33,10 +33,23 @@ uint32_t UnquoteField(unsigned char *b, uint32_t start, uint32_t stop,
   }
 }
 
-// Makes [start, stop) field i, unquoting it in place when it holds a quote.
+// True when [start, stop) is a quote, text without quotes, and a quote:
+// the field is then the text as it stands, with no byte moved.
+bool QuotedText(const unsigned char *b, uint32_t start, uint32_t stop,
+                uint32_t fill) {
+  return stop - start >= 2 && b[start] == '"' && b[stop - 1] == '"' &&
+         FindEither(b, start + 1, stop - 1, fill, '"', '"') == stop - 1;
+}
+
+// Makes [start, stop) field i, unquoting it when it holds a quote.
 void EndField(CSVCursorState *s, int32_t i, uint32_t start, uint32_t stop,
               bool quoted) {
-  if (quoted) stop = UnquoteField(s->input.bytes, start, stop, s->input.fill);
+  if (quoted && QuotedText(s->input.bytes, start, stop, s->input.fill)) {
+    start++;
+    stop--;
+  } else if (quoted) {
+    stop = UnquoteField(s->input.bytes, start, stop, s->input.fill);
+  }
   s->field_starts[i] = static_cast<uint16_t>(start);
   s->field_lengths[i] = static_cast<uint16_t>(stop - start);
 }

@@ -31,7 +31,10 @@ std::string RandomText(std::mt19937 *rng, size_t length,
 
 class CsvDifferentialTest : public ::testing::Test {
  protected:
-  void SetUp() override { plugin_ = LoadPlugin("csvcursor"); }
+  void SetUp() override {
+    testhost::Host::Get().Reset();
+    plugin_ = LoadPlugin("csvcursor");
+  }
 
   // Checks that the plug-in yields for the file what the model does.
   void ExpectSameRows(const std::string &file, const std::string &label) {
@@ -234,6 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Searches, ByteSearchTest, ::testing::ValuesIn(kSearches
 // dBase values of random widths and contents come out as a plain
 // trailing-space trim of their field, across read boundaries.
 TEST(DbfTrimDifferentialTest, ValuesAreTheFieldLessItsTrailingSpaces) {
+  testhost::Host::Get().Reset();
   auto plugin = LoadPlugin("dbfcursor");
   std::mt19937 rng(13);
   for (int t = 0; t < 30; t++) {
