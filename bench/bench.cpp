@@ -57,8 +57,7 @@ unsigned char g_scratch[1 << 16];
 // Seconds since an arbitrary start.
 double Now() {
   using Clock = std::chrono::steady_clock;
-  return std::chrono::duration<double>(Clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
 // Reads the file forward in 8192-byte _lread calls; the bytes read.
@@ -76,14 +75,9 @@ uint64_t ReadFloor(const std::string &path) {
   return total;
 }
 
-// Opens the file through the plug-in and asks for every value of every
-// row through the cursor definition's slots, copying each value into the
-// scratch buffer.
-bool Scan(testhost::Plugin &plugin, const std::string &path, ScanCount *n) {
-  auto cursor = plugin.OpenCursor(path);
-  if (!cursor) return false;
-  const DBCursorDefinition &d = cursor->Definition();
-  void *state = cursor->State();
+// Asks the cursor for every value of every row through the definition's
+// slots, as the host does, copying each value into the scratch buffer.
+void ScanCursor(const DBCursorDefinition &d, void *state, ScanCount *n) {
   *n = ScanCount{};
   while (d.next_row(state)) {
     size_t at = 0;
@@ -100,7 +94,94 @@ bool Scan(testhost::Plugin &plugin, const std::string &path, ScanCount *n) {
     n->value_bytes += at;
     n->rows++;
   }
+}
+
+// Opens the file through the plug-in and scans it in full.
+bool Scan(testhost::Plugin &plugin, const std::string &path, ScanCount *n) {
+  auto cursor = plugin.OpenCursor(path);
+  if (!cursor) return false;
+  ScanCursor(cursor->Definition(), cursor->State(), n);
   return true;
+}
+
+// A cursor of the benchmark's own that replays the values of a file's
+// first rows, over and over, for as many rows as the file has. It does no
+// scanning, so a scan of it times the host's side alone: the calls through
+// the slots and the copies.
+struct Replay {
+  std::string bytes;                 // the values, back to back
+  std::vector<uint32_t> offsets;     // of each value in bytes
+  std::vector<int32_t> lengths;      // of each value
+  std::vector<uint32_t> row_starts;  // first value of each row, then the end
+  uint64_t rows_left = 0;
+  size_t row = 0;
+};
+
+// The replay state behind a callback's state pointer.
+Replay *ReplayOf(void *state) { return static_cast<Replay *>(state); }
+
+unsigned char ReplayNextRow(void *state) {
+  Replay *r = ReplayOf(state);
+  if (r->rows_left == 0) return 0;
+  r->rows_left--;
+  if (++r->row + 1 >= r->row_starts.size()) r->row = 0;
+  return 1;
+}
+
+int32_t ReplayColumnCount(void *state) {
+  Replay *r = ReplayOf(state);
+  return static_cast<int32_t>(r->row_starts[r->row + 1] -
+                              r->row_starts[r->row]);
+}
+
+void ReplayColumnValue(void *state, int32_t column, const char **value,
+                       unsigned char *type, int32_t *length) {
+  Replay *r = ReplayOf(state);
+  const char *bytes = nullptr;
+  unsigned char code = 0;
+  int32_t count = 0;
+  if (column >= 0 && column < ReplayColumnCount(state)) {
+    uint32_t v = r->row_starts[r->row] + static_cast<uint32_t>(column);
+    bytes = r->bytes.data() + r->offsets[v];
+    count = r->lengths[v];
+    code = ColumnTypeText;
+  }
+  if (value) *value = bytes;
+  if (type) *type = code;
+  if (length) *length = count;
+}
+
+const DBCursorDefinition kReplayDefinition = {
+    .version = 0,
+    .reserved = 0,
+    .close = nullptr,
+    .column_count = ReplayColumnCount,
+    .column_name = nullptr,
+    .slot3 = nullptr,
+    .column_value = ReplayColumnValue,
+    .slot5 = nullptr,
+    .next_row = ReplayNextRow,
+    .slots7to18 = {},
+};
+
+// Keeps the values of the file's first rows, up to 64 KB of them, so they
+// stay in the cache as the plug-in's buffer does.
+bool CaptureReplay(testhost::Plugin &plugin, const std::string &path,
+                   Replay *r) {
+  auto cursor = plugin.OpenCursor(path);
+  if (!cursor) return false;
+  *r = Replay{};
+  while (r->bytes.size() < (64u << 10) && cursor->Next()) {
+    r->row_starts.push_back(static_cast<uint32_t>(r->offsets.size()));
+    for (int32_t i = 0, n = cursor->ColumnCount(); i < n; i++) {
+      testhost::Value v = cursor->ColumnValue(i);
+      r->offsets.push_back(static_cast<uint32_t>(r->bytes.size()));
+      r->lengths.push_back(v.length);
+      r->bytes.append(v.bytes, static_cast<size_t>(v.length));
+    }
+  }
+  r->row_starts.push_back(static_cast<uint32_t>(r->offsets.size()));
+  return r->row_starts.size() > 1;
 }
 
 // Loads a plug-in from beside this executable, or exits.
@@ -130,7 +211,8 @@ long PeakMemoryOfScan(const std::string &path) {
   std::string arg = "--scan=" + path;
   pid_t pid = fork();
   if (pid == 0) {
-    execl(self.c_str(), self.c_str(), arg.c_str(), static_cast<char *>(nullptr));
+    execl(self.c_str(), self.c_str(), arg.c_str(),
+          static_cast<char *>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -172,6 +254,7 @@ double Target(const bench::FileKind &kind) {
 struct Timing {
   double floor_seconds = 1e30;
   double scan_seconds = 1e30;
+  double host_seconds = 1e30;  // the replay: the host's side alone
   uint64_t file_bytes = 0;
   ScanCount count;
 };
@@ -182,11 +265,17 @@ void RunThroughput(const Options &o) {
   auto csv = LoadPlugin("csvcursor");
   const auto &kinds = bench::FileKinds();
   std::vector<Timing> timings(kinds.size());
+  std::vector<Replay> replays(kinds.size());
   for (int round = -1; round < o.rounds; round++) {  // round -1 warms up
     for (size_t k = 0; k < kinds.size(); k++) {
       std::string path = FilePath(o, kinds[k], o.mb);
       testhost::Plugin &plugin = kinds[k].dbf ? *dbf : *csv;
       Timing &t = timings[k];
+      Replay &replay = replays[k];
+      if (round < 0 && !CaptureReplay(plugin, path, &replay)) {
+        fprintf(stderr, "vrix_bench: no rows in %s\n", path.c_str());
+        exit(1);
+      }
       double start = Now();
       t.file_bytes = ReadFloor(path);
       double middle = Now();
@@ -195,13 +284,23 @@ void RunThroughput(const Options &o) {
         exit(1);
       }
       double end = Now();
+      replay.rows_left = t.count.rows;
+      replay.row = 0;
+      ScanCount replayed;
+      ScanCursor(kReplayDefinition, &replay, &replayed);
+      double replay_end = Now();
       if (round < 0) continue;
       t.floor_seconds = std::min(t.floor_seconds, middle - start);
       t.scan_seconds = std::min(t.scan_seconds, end - middle);
+      t.host_seconds = std::min(t.host_seconds, replay_end - end);
     }
   }
-  printf("| file | MB | rows | floor MB/s | scan MB/s | rows/s | scan/floor | target |\n");
-  printf("|---|---:|---:|---:|---:|---:|---:|---|\n");
+  // The ceiling is the ratio a scan would reach if the plug-in took no
+  // time at all: the read floor plus the host's side (the replay).
+  printf(
+      "| file | MB | rows | floor MB/s | scan MB/s | rows/s | scan/floor "
+      "| target | ceiling |\n");
+  printf("|---|---:|---:|---:|---:|---:|---:|---|---:|\n");
   for (size_t k = 0; k < kinds.size(); k++) {
     const Timing &t = timings[k];
     double mb = t.file_bytes / 1048576.0;
@@ -211,10 +310,11 @@ void RunThroughput(const Options &o) {
     if (target > 0)
       snprintf(goal, sizeof goal, ">= %.2f %s", target,
                ratio >= target ? "met" : "NOT met");
-    printf("| %s | %.1f | %llu | %.0f | %.0f | %.3g | %.3f | %s |\n",
+    double ceiling = t.floor_seconds / (t.floor_seconds + t.host_seconds);
+    printf("| %s | %.1f | %llu | %.0f | %.0f | %.3g | %.3f | %s | %.3f |\n",
            kinds[k].what, mb, static_cast<unsigned long long>(t.count.rows),
            mb / t.floor_seconds, mb / t.scan_seconds,
-           t.count.rows / t.scan_seconds, ratio, goal);
+           t.count.rows / t.scan_seconds, ratio, goal, ceiling);
   }
 }
 

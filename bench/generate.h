@@ -12,9 +12,9 @@ namespace bench {
 
 // One kind of generated file.
 struct FileKind {
-  const char *name;       // file name, extension included
-  const char *what;       // one line for the tables
-  bool dbf;               // read through dbfcursor, else csvcursor
+  const char *name;  // file name, extension included
+  const char *what;  // one line for the tables
+  bool dbf;          // read through dbfcursor, else csvcursor
 };
 
 // The five kinds, in table order.

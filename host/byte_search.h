@@ -38,7 +38,7 @@ inline SearchWord HasZeroByte(SearchWord w) {
 inline uint32_t WordMatchBits(const unsigned char *p, unsigned char x) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   const SearchWord low7 = kEveryByte * 0x7F;
-  SearchWord v = LoadWord(p) ^ (kEveryByte * x);  // zero where p[i] is x
+  SearchWord v = LoadWord(p) ^ (kEveryByte * x);        // zero where p[i] is x
   SearchWord high = ~(((v & low7) + low7) | v | low7);  // 0x80 there, exactly
   // Gathers bit 8i + 7 to bit i of the top byte, free of carries.
   const SearchWord gather = static_cast<SearchWord>(
@@ -146,8 +146,7 @@ inline void MatchMasks(const unsigned char *b, uint32_t at, uint32_t to,
 
 // Offset just past the last byte of [from, to) that is not a space, or
 // from. Loads stay inside [b, b + to): bytes below from are masked off.
-inline uint32_t TrimSpaces(const unsigned char *b, uint32_t from,
-                           uint32_t to) {
+inline uint32_t TrimSpaces(const unsigned char *b, uint32_t from, uint32_t to) {
   if (to > from && b[to - 1] != ' ') return to;  // full, or right-aligned
   while (to > from && to >= 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + to - 16));
@@ -180,8 +179,7 @@ inline void MatchMasks(const unsigned char *b, uint32_t at, uint32_t to,
 
 // Offset just past the last byte of [from, to) that is not a space, or
 // from.
-inline uint32_t TrimSpaces(const unsigned char *b, uint32_t from,
-                           uint32_t to) {
+inline uint32_t TrimSpaces(const unsigned char *b, uint32_t from, uint32_t to) {
   return TrimSpacesByWords(b, from, to);
 }
 

@@ -59,7 +59,9 @@ struct WorkedCase {
 
 // Cases worked by hand, so the model itself is known to be right.
 const WorkedCase kWorkedCases[] = {
-    {"three line ends", "a,b\r\nc,d\ne,f\r", {{"a", "b"}, {"c", "d"}, {"e", "f"}}},
+    {"three line ends",
+     "a,b\r\nc,d\ne,f\r",
+     {{"a", "b"}, {"c", "d"}, {"e", "f"}}},
     {"empty lines", "\n\r\n\r\rx\n\n", {{"x"}}},
     {"doubled quotes", "\"x\"\"y\"\n", {{"x\"y"}}},
     {"two quotes", "\"\"\n", {{""}}},
@@ -128,7 +130,8 @@ TEST_F(CsvDifferentialTest, LongLinesAndFieldCountsAtTheLimits) {
     }
   for (int fields : {127, 128, 129, 130}) {
     std::string line;
-    for (int i = 0; i < fields; i++) line += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
+    for (int i = 0; i < fields; i++)
+      line += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
     lines.push_back(line + "\n");
     lines.push_back(line + ",\n");
   }
@@ -222,7 +225,8 @@ TEST_P(ByteSearchTest, TrimSpacesAgreesWithAPlainTrim) {
     // Mostly blanks, with a non-blank somewhere or nowhere.
     std::string bytes = RandomText(&rng, from + width, "  \x01\0abc"s);
     size_t blanks = rng() % (width + 1);
-    for (size_t j = from + width - blanks; j < from + width; j++) bytes[j] = ' ';
+    for (size_t j = from + width - blanks; j < from + width; j++)
+      bytes[j] = ' ';
     auto b = ExactCopy(bytes);
     uint32_t want = from + width;
     while (want > from && bytes[want - 1] == ' ') want--;
@@ -231,7 +235,8 @@ TEST_P(ByteSearchTest, TrimSpacesAgreesWithAPlainTrim) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Searches, ByteSearchTest, ::testing::ValuesIn(kSearches),
+INSTANTIATE_TEST_SUITE_P(Searches, ByteSearchTest,
+                         ::testing::ValuesIn(kSearches),
                          [](const auto &info) { return info.param.name; });
 
 // dBase values of random widths and contents come out as a plain
@@ -244,10 +249,11 @@ TEST(DbfTrimDifferentialTest, ValuesAreTheFieldLessItsTrailingSpaces) {
     DbfTable table;
     uint32_t record = 1;
     while (record < 7500 && table.fields.size() < 200) {
-      uint8_t width = static_cast<uint8_t>(t % 3 == 0 ? 1 + rng() % 255
-                                                      : 1 + rng() % 20);
+      uint8_t width =
+          static_cast<uint8_t>(t % 3 == 0 ? 1 + rng() % 255 : 1 + rng() % 20);
       if (record + width > 8000) break;
-      table.fields.push_back({"F" + std::to_string(table.fields.size()), width});
+      table.fields.push_back(
+          {"F" + std::to_string(table.fields.size()), width});
       record += width;
     }
     std::vector<std::vector<std::string>> expected;
