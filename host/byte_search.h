@@ -5,7 +5,7 @@
 // loads nothing outside [b, b + limit), where limit is at most the fill
 // count. A 16-byte load that would cross limit is moved back to end at it
 // and the bytes it takes below the search start are masked off; a buffer
-// holding fewer than 16 bytes is searched a byte at a time.
+// holding fewer than 16 bytes is searched a word at a time.
 #ifndef VRIX_BYTE_SEARCH_H
 #define VRIX_BYTE_SEARCH_H
 
