@@ -43,6 +43,10 @@ struct CursorRecord {
 class Host {
  public:
   static Host &Get();
+  // Frees the strings and cursor objects still alive when the process ends,
+  // as the host application does; leak checks then report only the
+  // plug-ins' own blocks.
+  ~Host();
 
   // Offers every entry again and forgets registrations and counters.
   void Reset();

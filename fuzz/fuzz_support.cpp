@@ -1,0 +1,83 @@
+// The fuzz targets' shared plumbing.
+#include "fuzz_support.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace fuzzsupport {
+
+void Fail(const char *file, int line, const char *condition,
+          const char *message) {
+  fprintf(stderr, "%s:%d: check failed: %s: %s\n", file, line, condition,
+          message);
+  abort();
+}
+
+testhost::Plugin &LoadedPlugin(const char *name) {
+  static std::unique_ptr<testhost::Plugin> plugin = [name] {
+    testhost::Plugin::Options options;
+    options.private_copy = false;  // the built library itself
+    std::string error;
+    std::string path =
+        testhost::ExecutableDir() + "/" + testhost::PluginFileName(name);
+    auto loaded = testhost::Plugin::Load(path, options, &error);
+    if (!loaded || !loaded->method_definition() ||
+        !loaded->cursor_definition()) {
+      fprintf(stderr, "cannot load %s: %s\n", path.c_str(), error.c_str());
+      exit(2);
+    }
+    return loaded;
+  }();
+  return *plugin;
+}
+
+std::string WriteInput(const uint8_t *data, size_t size) {
+  static const int fd = memfd_create("fuzz-input", MFD_CLOEXEC);
+  FUZZ_CHECK(fd >= 0, "memfd_create");
+  FUZZ_CHECK(ftruncate(fd, 0) == 0, "ftruncate");
+  for (size_t done = 0; done < size;) {
+    ssize_t n = pwrite(fd, data + done, size - done, done);
+    FUZZ_CHECK(n > 0, "pwrite");
+    done += static_cast<size_t>(n);
+  }
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// The descriptor number the next open would get.
+static int LowestFreeFd() {
+  int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) close(fd);
+  return fd;
+}
+
+Holdings Current() {
+  testhost::Host &host = testhost::Host::Get();
+  return {host.LiveStrings(), host.LiveCursors(), LowestFreeFd(),
+          host.Errors().size()};
+}
+
+void CheckBuffer(const ReadBuffer &in) {
+  FUZZ_CHECK(in.scan <= in.fill && in.fill <= kReadBufferSize,
+             "scan position and fill count out of order");
+}
+
+void CheckValue(const ReadBuffer &in, const char *bytes, int32_t length) {
+  const char *begin = reinterpret_cast<const char *>(in.bytes);
+  FUZZ_CHECK(bytes != nullptr && length >= 0, "a value without bytes");
+  FUZZ_CHECK(bytes >= begin && bytes + length <= begin + in.fill,
+             "a value outside the buffered bytes");
+  static volatile unsigned sink;
+  sink = sink + Touch(bytes, length);
+}
+
+unsigned Touch(const char *bytes, int32_t length) {
+  unsigned sum = 0;
+  for (int32_t i = 0; i < length; i++)
+    sum += static_cast<unsigned char>(bytes[i]);
+  return sum;
+}
+
+}  // namespace fuzzsupport

@@ -1,0 +1,295 @@
+// Damaged and hostile dBase files: each either refuses to open or yields
+// rows made only of the file's own bytes and then ends, the same every
+// time, and leaves no file, host string or cursor object behind.
+#include <gtest/gtest.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <random>
+
+#include "holdings.h"
+#include "test_support.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using testhost::Host;
+using testsupport::CurrentHoldings;
+using testsupport::DbfField;
+using testsupport::DbfTable;
+using testsupport::Holdings;
+using testsupport::Rows;
+
+namespace {
+
+// The table most cases damage: header length 129, record length 22.
+DbfTable People() {
+  DbfTable t;
+  t.fields = {{"NAME", 10}, {"AGE", 3, 'N'}, {"CITY", 8}};
+  t.Add({"Ada", " 36", "London"});
+  t.Add({"Bob", "  7", "Paris"}, true);
+  t.Add({"", "101", "Rome"});
+  return t;
+}
+
+const std::vector<std::string> kPeopleNames = {"NAME", "AGE", "CITY"};
+const Rows kPeopleRows = {{"Ada", " 36", "London"}, {"", "101", "Rome"}};
+
+// The bytes with the header's length numbers overwritten.
+std::string WithHeader(std::string bytes, int header_length,
+                       int record_length) {
+  auto put = [&bytes](size_t at, int value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+  };
+  if (header_length >= 0) put(8, header_length);
+  if (record_length >= 0) put(10, record_length);
+  return bytes;
+}
+
+// The live records found from file offset first on, every record_length
+// bytes, cut into fields of the widths and trimmed of trailing spaces.
+Rows RecordsAt(const std::string &file, size_t first, size_t record_length,
+               const std::vector<size_t> &widths) {
+  Rows rows;
+  for (size_t r = first; r + record_length <= file.size(); r += record_length) {
+    if (file[r] == '*') continue;
+    std::vector<std::string> row;
+    size_t offset = r + 1;
+    for (size_t w : widths) {
+      std::string v = file.substr(offset, w);
+      v.erase(v.find_last_not_of(' ') + 1);
+      row.push_back(v);
+      offset += w;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// A table of n one-byte columns named C000.., each record "x" or "y" bytes.
+DbfTable Wide(int n) {
+  DbfTable t;
+  for (int i = 0; i < n; i++) {
+    char name[8];
+    snprintf(name, sizeof name, "C%03d", i);
+    t.fields.push_back({name, 1});
+  }
+  t.Add(std::vector<std::string>(n, "x"));
+  t.Add(std::vector<std::string>(n, "y"));
+  return t;
+}
+
+struct Damage {
+  std::string name;
+  std::string bytes;
+  bool opens;
+  std::vector<std::string> names;  // when it opens
+  Rows rows;
+};
+
+void PrintTo(const Damage &d, std::ostream *out) { *out << d.name; }
+
+std::vector<Damage> Cases() {
+  const std::string people = People().Bytes();  // 196 bytes
+  std::vector<Damage> cases = {
+      {"Empty", "", false, {}, {}},
+      {"OneByte", "\x03", false, {}, {}},
+      {"ThirtyOneBytes", people.substr(0, 31), false, {}, {}},
+      {"CutInsideDescriptors", people.substr(0, 80), false, {}, {}},
+      {"RecordLength0", WithHeader(people, -1, 0), false, {}, {}},
+      {"RecordLengthNegative", WithHeader(people, -1, 0x8000), false, {}, {}},
+      {"RecordLength8001", WithHeader(people, -1, 8001), false, {}, {}},
+      {"RecordLength65535", WithHeader(people, -1, 0xFFFF), false, {}, {}},
+      {"FieldsPastRecordLength", WithHeader(people, -1, 21), false, {}, {}},
+      {"HeaderLength0", WithHeader(people, 0, -1), false, {}, {}},
+      {"HeaderLength31", WithHeader(people, 31, -1), false, {}, {}},
+      {"HeaderLengthNegative", WithHeader(people, 0x8000, -1), false, {}, {}},
+      // The catalogue ends where the header length says the records start;
+      // the rows are the bytes from there on, descriptors or not.
+      {"HeaderLengthInsideFirstDescriptor", WithHeader(people, 40, -1), true,
+       {}, RecordsAt(people, 40, 22, {})},
+      {"HeaderLengthInsideThirdDescriptor", WithHeader(people, 100, -1), true,
+       {"NAME", "AGE"}, RecordsAt(people, 100, 22, {10, 3})},
+      {"HeaderLengthBeyondFile", WithHeader(people, 5000, -1), true,
+       kPeopleNames, {}},
+      {"CutInsideLastRecord", people.substr(0, people.size() - 6), true,
+       kPeopleNames, {{"Ada", " 36", "London"}}},
+      {"CutAfterHeader", people.substr(0, 129), true, kPeopleNames, {}},
+      // Zero bytes where the descriptors belong: three nameless columns of
+      // width 0 before the header length.
+      {"ZerosForDescriptors", people.substr(0, 32) + std::string(97, '\0'),
+       true, {"", "", ""}, {}},
+  };
+
+  DbfTable no_end = People();
+  no_end.terminator = false;  // the byte at 128 is then a zero
+  cases.push_back({"NoTerminator", no_end.Bytes(), true, kPeopleNames,
+                   kPeopleRows});
+  std::string lf_end = people;
+  lf_end[128] = 0x0A;
+  cases.push_back({"TerminatorIsLineFeed", lf_end, true, kPeopleNames,
+                   kPeopleRows});
+
+  DbfTable beyond = People();
+  beyond.header_length = 9000;  // padded with zeros to 9000
+  cases.push_back({"HeaderLengthBeyond8192", beyond.Bytes(), true,
+                   kPeopleNames, kPeopleRows});
+
+  DbfTable zero;
+  zero.fields = {{"A", 3}, {"EMPTY", 0}, {"B", 2}};
+  zero.records = {" abcde", "*fghij", " kl mn"};
+  cases.push_back({"Width0", zero.Bytes(), true, {"A", "EMPTY", "B"},
+                   {{"abc", "", "de"}, {"kl", "", "mn"}}});
+
+  DbfTable eleven;
+  eleven.fields = {{"ELEVENBYTES", 4}, {"NAMELONGER_THAN11", 2}};
+  eleven.records = {" abcdef"};
+  cases.push_back({"NameWithoutZeroByte", eleven.Bytes(), true,
+                   {"ELEVENBYTES", "NAMELONGER_"}, {{"abcd", "ef"}}});
+
+  std::vector<std::string> names254, names255;
+  for (int i = 0; i < 255; i++) {
+    char name[8];
+    snprintf(name, sizeof name, "C%03d", i);
+    (i < 254 ? names254 : names255).push_back(name);
+  }
+  names255.insert(names255.begin(), names254.begin(), names254.end());
+  Rows rows254 = {std::vector<std::string>(254, "x"),
+                  std::vector<std::string>(254, "y")};
+  Rows rows255 = {std::vector<std::string>(255, "x"),
+                  std::vector<std::string>(255, "y")};
+  cases.push_back({"Descriptors254", Wide(254).Bytes(), true, names254,
+                   rows254});
+  // 255 descriptors fill the first read exactly; the terminator, if any,
+  // lies beyond it and the records start past 8192.
+  cases.push_back({"Descriptors255Terminated", Wide(255).Bytes(), true,
+                   names255, rows255});
+  DbfTable w255 = Wide(255);
+  w255.terminator = false;
+  w255.header_length = 8192;
+  cases.push_back({"Descriptors255HeaderLength8192", w255.Bytes(), true,
+                   names255, rows255});
+  // A catalogue that runs on past the first read is refused.
+  cases.push_back({"Descriptors256", Wide(256).Bytes(), false, {}, {}});
+  DbfTable w300 = Wide(300);
+  w300.terminator = false;
+  cases.push_back({"NoTerminatorPastFirstRead", w300.Bytes(), false, {}, {}});
+  return cases;
+}
+
+class DbfFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Host::Get().Reset();
+    plugin_ = testsupport::LoadPlugin("dbfcursor");
+    ASSERT_TRUE(plugin_);
+  }
+  std::unique_ptr<testhost::Plugin> plugin_;
+};
+
+class DbfDamageTest : public DbfFixture,
+                      public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DbfDamageTest, RefusesOrYieldsTheFilesOwnRows) {
+  const Damage &d = GetParam();
+  std::string path = testsupport::WriteTempFile("damage-" + d.name + ".dbf",
+                                                d.bytes);
+  const Holdings before = CurrentHoldings();
+  for (int attempt = 0; attempt < 2; attempt++) {  // the same every time
+    auto cursor = plugin_->OpenCursor(path);
+    ASSERT_EQ(cursor != nullptr, d.opens);
+    if (!cursor) continue;
+    EXPECT_EQ(testsupport::ColumnNames(*cursor), d.names);
+    Rows rows;
+    while (cursor->Next()) {
+      for (int32_t i = 0; i < cursor->ColumnCount(); i++) {
+        testhost::Value v = cursor->ColumnValue(i);
+        EXPECT_NE(v.bytes, nullptr) << "column " << i;  // width 0 too
+        EXPECT_EQ(v.type, ColumnTypeText);
+      }
+      rows.push_back(cursor->Row());
+    }
+    EXPECT_EQ(rows, d.rows);
+    EXPECT_FALSE(cursor->Next());
+  }
+  EXPECT_EQ(CurrentHoldings(), before);
+  EXPECT_TRUE(Host::Get().Errors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DbfDamageTest, ::testing::ValuesIn(Cases()),
+                         [](const auto &info) { return info.param.name; });
+
+// Paths that open but cannot be read, or cannot be opened at all.
+using DbfUnreadableTest = DbfFixture;
+
+TEST_F(DbfUnreadableTest, DirectoryIsNull) {
+  const Holdings before = CurrentHoldings();
+  EXPECT_EQ(plugin_->Open(testsupport::TempDir()), nullptr);
+  EXPECT_EQ(CurrentHoldings(), before);
+}
+
+TEST_F(DbfUnreadableTest, MissingFileIsNull) {
+  const Holdings before = CurrentHoldings();
+  EXPECT_EQ(plugin_->Open(testsupport::TempDir() + "/no-such-table.dbf"),
+            nullptr);
+  EXPECT_EQ(CurrentHoldings(), before);
+}
+
+#if defined(__linux__)
+// /proc/self/mem opens, and its first read fails: a read error, not an end.
+TEST_F(DbfUnreadableTest, FirstReadFailingIsNull) {
+  const Holdings before = CurrentHoldings();
+  EXPECT_EQ(plugin_->Open("/proc/self/mem"), nullptr);
+  EXPECT_EQ(CurrentHoldings(), before);
+}
+
+// A device that never ends: its header of zeros is refused.
+TEST_F(DbfUnreadableTest, EndlessZerosAreNull) {
+  const Holdings before = CurrentHoldings();
+  EXPECT_EQ(plugin_->Open("/dev/zero"), nullptr);
+  EXPECT_EQ(CurrentHoldings(), before);
+}
+#endif
+
+#if !defined(_WIN32)
+TEST_F(DbfUnreadableTest, FileWithoutReadPermissionIsNull) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  std::string path = testsupport::WriteTempFile("unreadable.dbf",
+                                                People().Bytes());
+  chmod(path.c_str(), 0);
+  const Holdings before = CurrentHoldings();
+  EXPECT_EQ(plugin_->Open(path), nullptr);
+  EXPECT_EQ(CurrentHoldings(), before);
+}
+#endif
+
+// Random bytes, and a good header over random bytes: whatever the outcome,
+// it is the same on every open, values stay within their columns, and the
+// open leaves nothing behind.
+using DbfRandomTest = DbfFixture;
+
+TEST_F(DbfRandomTest, RandomBytesGiveTheSameOutcomeEveryTime) {
+  std::mt19937 random(20261222);
+  const std::string header = People().Bytes().substr(0, 129);
+  for (int i = 0; i < 200; i++) {
+    std::string bytes(random() % 12000, '\0');
+    for (char &c : bytes) c = static_cast<char>(random());
+    if (i % 2) bytes.replace(0, std::min(bytes.size(), header.size()), header);
+    std::string path = testsupport::WriteTempFile("random.dbf", bytes);
+    const Holdings before = CurrentHoldings();
+    bool opened[2];
+    Rows rows[2];
+    for (int k = 0; k < 2; k++) rows[k] = testsupport::ReadAll(*plugin_, path, &opened[k]);
+    EXPECT_EQ(opened[0], opened[1]) << i;
+    EXPECT_EQ(rows[0], rows[1]) << i;
+    for (const auto &row : rows[0])
+      for (const auto &v : row) EXPECT_LE(v.size(), 255u);
+    ASSERT_EQ(CurrentHoldings(), before) << i;
+  }
+}
+
+}  // namespace
