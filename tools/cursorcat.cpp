@@ -101,8 +101,7 @@ std::string FormatFromExtension(const std::string &file) {
 struct QuoteTable {
   bool needs[256] = {};
   constexpr QuoteTable() {
-    needs[static_cast<unsigned char>(',')] = needs['"'] = needs['\r'] =
-        needs['\n'] = true;
+    for (unsigned char c : {',', '"', '\r', '\n'}) needs[c] = true;
   }
 };
 constexpr QuoteTable kQuoteTable;
