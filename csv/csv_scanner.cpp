@@ -8,55 +8,89 @@
 
 #include <string.h>
 
+#include "../host/byte_search.h"
+
 namespace {
 
-// Offset of the first CR or LF in [from, to), or to.
-uint32_t FindLineEnd(const unsigned char *b, uint32_t from, uint32_t to) {
-  while (from < to && b[from] != '\r' && b[from] != '\n') from++;
-  return from;
-}
-
-// Offset of the first comma or quote in [from, to), or to.
-uint32_t FindCommaOrQuote(const unsigned char *b, uint32_t from, uint32_t to) {
-  while (from < to && b[from] != ',' && b[from] != '"') from++;
-  return from;
-}
-
-// Unquotes one field from *read up to the next comma or the line end,
-// writing at write; returns the write offset after the field.
-uint32_t CopyField(unsigned char *b, uint32_t *read, uint32_t write,
-                   uint32_t end) {
-  uint32_t r = *read;
-  if (r < end && b[r] == '"') r++;
+// Unquotes the field [start, stop), which holds no comma, in place: a
+// leading quote is dropped, "" gives one quote, any other quote is
+// dropped. Returns the field's new end. The quote search may look ahead up
+// to fill.
+uint32_t UnquoteField(unsigned char *b, uint32_t start, uint32_t stop,
+                      uint32_t fill) {
+  uint32_t read = b[start] == '"' ? start + 1 : start;
+  uint32_t write = start;
   for (;;) {
-    uint32_t stop = FindCommaOrQuote(b, r, end);
-    if (write != r) memmove(b + write, b + r, stop - r);
-    write += stop - r;
-    r = stop;
-    if (r == end || b[r] == ',') break;
-    if (r + 1 < end && b[r + 1] == '"') {  // "" gives one quote
+    uint32_t quote = FindEither(b, read, stop, fill, '"', '"');
+    if (write != read) memmove(b + write, b + read, quote - read);
+    write += quote - read;
+    if (quote == stop) return write;
+    read = quote + 1;
+    if (read < stop && b[read] == '"') {  // "" gives one quote
       b[write++] = '"';
-      r++;
+      read++;
     }
-    r++;
   }
-  *read = r;
-  return write;
 }
 
-// Splits [start, end) into at most kCSVMaxFields fields.
-void SplitLine(CSVCursorState *s, uint32_t start, uint32_t end) {
-  unsigned char *b = s->input.bytes;
-  uint32_t read = start;
-  int32_t n = 0;
-  for (;;) {
-    s->field_starts[n] = static_cast<uint16_t>(read);
-    uint32_t stop = CopyField(b, &read, read, end);
-    s->field_lengths[n] = static_cast<uint16_t>(stop - s->field_starts[n]);
-    n++;
-    if (read == end || n == kCSVMaxFields) break;
-    read++;  // step over the comma; a comma last on the line opens ""
+// True when [start, stop) is a quote, text without quotes, and a quote:
+// the field is then the text as it stands, with no byte moved.
+bool QuotedText(const unsigned char *b, uint32_t start, uint32_t stop,
+                uint32_t fill) {
+  return stop - start >= 2 && b[start] == '"' && b[stop - 1] == '"' &&
+         FindEither(b, start + 1, stop - 1, fill, '"', '"') == stop - 1;
+}
+
+// Makes [start, stop) field i, unquoting it when it holds a quote.
+void EndField(CSVCursorState *s, int32_t i, uint32_t start, uint32_t stop,
+              bool quoted) {
+  if (quoted && QuotedText(s->input.bytes, start, stop, s->input.fill)) {
+    start++;
+    stop--;
+  } else if (quoted) {
+    stop = UnquoteField(s->input.bytes, start, stop, s->input.fill);
   }
+  s->field_starts[i] = static_cast<uint16_t>(start);
+  s->field_lengths[i] = static_cast<uint16_t>(stop - start);
+}
+
+// Bit i set in *commas where byte at + i of [at, end) is a comma and in
+// *quotes where it is a quote, for the 64 bytes from at.
+void MatchCommasAndQuotes(const CSVCursorState *s, uint32_t at, uint32_t end,
+                          uint64_t *commas, uint64_t *quotes) {
+  *commas = *quotes = 0;
+  for (uint32_t k = 0; k < 64 && at + k < end; k += 16) {
+    uint32_t c, q;
+    MatchMasks(s->input.bytes, at + k, end, s->input.fill, ',', '"', &c, &q);
+    *commas |= static_cast<uint64_t>(c) << k;
+    *quotes |= static_cast<uint64_t>(q) << k;
+  }
+}
+
+// Splits [start, end) at its commas into at most kCSVMaxFields fields, 64
+// bytes at a time: the comma bits of each piece end fields, and a quote bit
+// before a field's end sends that field through UnquoteField. Unquoting
+// moves bytes only inside the field, below every byte still to be matched.
+void SplitLine(CSVCursorState *s, uint32_t start, uint32_t end) {
+  uint32_t field = start;
+  int32_t n = 0;
+  bool quoted = false;
+  for (uint32_t at = start; at < end; at += 64) {
+    uint64_t commas, quotes;
+    MatchCommasAndQuotes(s, at, end, &commas, &quotes);
+    for (; commas != 0; commas &= commas - 1) {
+      uint32_t bit = static_cast<uint32_t>(__builtin_ctzll(commas));
+      bool quote_before = (quotes & ((1ull << bit) - 1)) != 0;
+      EndField(s, n++, field, at + bit, quoted || quote_before);
+      if (n == kCSVMaxFields) break;  // the rest of the line is dropped
+      field = at + bit + 1;  // a comma last on the line opens ""
+      quotes &= ~((2ull << bit) - 1);
+      quoted = false;
+    }
+    if (n == kCSVMaxFields) break;
+    quoted = quoted || quotes != 0;
+  }
+  if (n < kCSVMaxFields) EndField(s, n++, field, end, quoted);
   s->field_count = n;
 }
 
@@ -65,7 +99,8 @@ void SplitLine(CSVCursorState *s, uint32_t start, uint32_t end) {
 bool CSVScanLine(CSVCursorState *s) {
   ReadBuffer *in = &s->input;
   for (;;) {
-    uint32_t end = FindLineEnd(in->bytes, in->scan, in->fill);
+    uint32_t end =
+        FindEither(in->bytes, in->scan, in->fill, in->fill, '\r', '\n');
     uint32_t next = end + 1;
     if (end == in->fill) {
       ReadBufferCompact(in);

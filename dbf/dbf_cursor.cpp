@@ -12,6 +12,7 @@
 
 #include <stdlib.h>
 
+#include "../host/byte_search.h"
 #include "../host/entry.h"
 
 namespace {
@@ -147,10 +148,13 @@ DBFCursorState *State(void *state) {
   return static_cast<DBFCursorState *>(state);
 }
 
-// Length of the width bytes at p without the spaces at their end.
-int32_t TrimmedLength(const char *p, int32_t width) {
-  while (width > 0 && p[width - 1] == ' ') width--;
-  return width;
+// Length of the width bytes at buffer offset start without the spaces at
+// their end. The search reads nothing outside the buffer's first
+// start + width bytes, all of them inside the current record or before it.
+int32_t TrimmedLength(const unsigned char *buffer, uint32_t start,
+                      uint32_t width) {
+  return static_cast<int32_t>(TrimSpaces(buffer, start, start + width) -
+                              start);
 }
 
 }  // namespace
@@ -201,9 +205,10 @@ void DBFColumnValue(void *state, int32_t column, const char **value,
   unsigned char code = 0;
   int32_t count = 0;
   if (column >= 0 && column < s->column_count && s->current_record >= 0) {
-    bytes = reinterpret_cast<const char *>(s->input.bytes) +
-            s->current_record + s->column_offsets[column];
-    count = TrimmedLength(bytes, s->column_widths[column]);
+    uint32_t start = static_cast<uint32_t>(s->current_record) +
+                     s->column_offsets[column];
+    bytes = reinterpret_cast<const char *>(s->input.bytes) + start;
+    count = TrimmedLength(s->input.bytes, start, s->column_widths[column]);
     code = ColumnTypeText;
   }
   if (value) *value = bytes;

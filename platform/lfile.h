@@ -1,9 +1,11 @@
 // The file functions the plug-ins read through: kernel32's _lopen, _lread
 // and _lclose on Windows, and a thin layer with the same contract elsewhere.
+// A build that links its own layer (the tests' scripted one) defines
+// VRIX_OWN_LFILE to get the plain declarations on Windows too.
 #ifndef VRIX_LFILE_H
 #define VRIX_LFILE_H
 
-#if defined(_WIN32)
+#if defined(_WIN32) && !defined(VRIX_OWN_LFILE)
 #include <windows.h>
 #else
 #include <stdint.h>

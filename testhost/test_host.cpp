@@ -249,8 +249,9 @@ std::unique_ptr<Plugin> Plugin::Load(const std::string &path,
   HMODULE module = LoadLibraryA(plugin->loaded_path_.c_str());
   plugin->library_ = module;
   if (module)
+    // Through void (*)(): GetProcAddress's FARPROC has a signature of its own.
     plugin->main_ = reinterpret_cast<void (*)(HostEntryResolver)>(
-        GetProcAddress(module, "VRIXPluginMain"));
+        reinterpret_cast<void (*)()>(GetProcAddress(module, "VRIXPluginMain")));
   const char *why = "LoadLibrary failed";
 #else
   plugin->library_ = dlopen(plugin->loaded_path_.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -107,8 +107,12 @@ TEST_F(CsvCursorTest, LinesUpTo8191BytesFitAndLongerOnesEndTheRows) {
     Rows rows = Read(bytes);
     SCOPED_TRACE(std::to_string(c.length) + " bytes, end " + std::to_string(strlen(c.end)));
     ASSERT_EQ(rows.size(), c.rows);
-    if (c.rows >= 1) EXPECT_EQ(rows[0], std::vector<std::string>{line});
-    if (c.rows == 2) EXPECT_EQ(rows[1], std::vector<std::string>{"tail"});
+    if (c.rows >= 1) {
+      EXPECT_EQ(rows[0], std::vector<std::string>{line});
+    }
+    if (c.rows == 2) {
+      EXPECT_EQ(rows[1], std::vector<std::string>{"tail"});
+    }
   }
 }
 

@@ -11,6 +11,8 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#elif defined(_WIN32)
+#include <malloc.h>
 #endif
 
 #include "test_host.h"
@@ -32,13 +34,20 @@ inline int OpenFileCount() {
 #endif
 }
 
-// Bytes of heap in use (glibc's mallinfo2), or 0 where that is not known:
-// other C libraries, and builds whose allocator the address sanitizer
-// replaces (its leak check covers those).
+// Bytes of heap in use (glibc's mallinfo2, or the blocks in use in the C
+// run-time's heap on Windows), or 0 where that is not known: other C
+// libraries, and builds whose allocator the address sanitizer replaces (its
+// leak check covers those).
 inline size_t HeapInUse() {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33) && \
     !defined(__SANITIZE_ADDRESS__)
   return mallinfo2().uordblks;
+#elif defined(_WIN32)
+  size_t used = 0;
+  _HEAPINFO block = {};
+  while (_heapwalk(&block) == _HEAPOK)
+    if (block._useflag == _USEDENTRY) used += block._size;
+  return used;
 #else
   return 0;
 #endif

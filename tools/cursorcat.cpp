@@ -97,14 +97,23 @@ std::string FormatFromExtension(const std::string &file) {
   return "";
 }
 
+// The bytes that make a CSV field need quotes.
+struct QuoteTable {
+  bool needs[256] = {};
+  constexpr QuoteTable() {
+    for (unsigned char c : {',', '"', '\r', '\n'}) needs[c] = true;
+  }
+};
+constexpr QuoteTable kQuoteTable;
+
 // Appends one value as a CSV field, quoted when it must be.
 void AppendCsvField(std::string *out, const char *bytes, int32_t length) {
   if (length == 0) return;
-  bool quote = false;
-  for (int32_t i = 0; i < length && !quote; i++)
-    quote = bytes[i] == ',' || bytes[i] == '"' || bytes[i] == '\r' ||
-            bytes[i] == '\n';
-  if (!quote) {
+  int32_t plain = 0;
+  while (plain < length &&
+         !kQuoteTable.needs[static_cast<unsigned char>(bytes[plain])])
+    plain++;
+  if (plain == length) {
     out->append(bytes, length);
     return;
   }
@@ -143,7 +152,11 @@ void AppendJsonString(std::string *out, const char *bytes, int32_t length,
 // Writes rows as CSV or JSON lines, buffered.
 class RowWriter {
  public:
-  explicit RowWriter(const Options &o) : json_(o.json), latin1_(o.latin1) {}
+  static constexpr size_t kFlushSize = 1 << 16;
+
+  explicit RowWriter(const Options &o) : json_(o.json), latin1_(o.latin1) {
+    out_.reserve(kFlushSize + 4096);
+  }
   ~RowWriter() { Flush(); }
 
   void BeginRow() {
@@ -161,7 +174,7 @@ class RowWriter {
   void EndRow() {
     if (json_) out_.push_back(']');
     out_.push_back('\n');
-    if (out_.size() >= 1 << 16) Flush();
+    if (out_.size() >= kFlushSize) Flush();
   }
   void Flush() {
     fwrite(out_.data(), 1, out_.size(), stdout);
@@ -183,11 +196,17 @@ void PrintRows(testhost::Cursor *cursor, bool header, RowWriter *writer) {
     }
     writer->EndRow();
   }
-  while (cursor->Next()) {
+  // Values through the definition's slots, as the host asks for them.
+  const DBCursorDefinition &d = cursor->Definition();
+  void *state = cursor->State();
+  while (d.next_row(state)) {
     writer->BeginRow();
-    for (int32_t i = 0, n = cursor->ColumnCount(); i < n; i++) {
-      testhost::Value v = cursor->ColumnValue(i);
-      writer->Field(v.bytes, v.length);
+    for (int32_t i = 0, n = d.column_count(state); i < n; i++) {
+      const char *bytes = nullptr;
+      unsigned char type = 0;
+      int32_t length = 0;
+      d.column_value(state, i, &bytes, &type, &length);
+      writer->Field(bytes, length);
     }
     writer->EndRow();
   }
