@@ -161,6 +161,7 @@ class RowWriter {
 
   void BeginRow() {
     first_ = true;
+    row_start_ = out_.size();
     if (json_) out_.push_back('[');
   }
   void Field(const char *bytes, int32_t length) {
@@ -173,6 +174,8 @@ class RowWriter {
   }
   void EndRow() {
     if (json_) out_.push_back(']');
+    // A row of one empty field is written "" so it does not read as no row.
+    if (!json_ && !first_ && out_.size() == row_start_) out_.append("\"\"");
     out_.push_back('\n');
     if (out_.size() >= kFlushSize) Flush();
   }
@@ -183,6 +186,7 @@ class RowWriter {
 
  private:
   bool json_, latin1_, first_ = true;
+  size_t row_start_ = 0;
   std::string out_;
 };
 
