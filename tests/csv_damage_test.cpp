@@ -5,6 +5,11 @@
 // same every time, and leaves no file or cursor object behind.
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <random>
 
 #include "holdings.h"
@@ -176,6 +181,20 @@ TEST_F(CsvUnreadableTest, EndlessZerosGiveNoRows) {
   EXPECT_EQ(testsupport::ReadAll(*plugin_, "/dev/zero", &opened), Rows{});
   EXPECT_TRUE(opened);
   EXPECT_EQ(CurrentHoldings(), before);
+}
+
+// A FIFO no program writes to: the open does not wait for a writer, and the
+// FIFO reads as an empty file.
+TEST_F(CsvUnreadableTest, FifoWithoutWriterReadsAsEmpty) {
+  std::string path = testsupport::TempDir() + "/fifo.csv";
+  unlink(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const Holdings before = CurrentHoldings();
+  bool opened = false;
+  EXPECT_EQ(testsupport::ReadAll(*plugin_, path, &opened), Rows{});
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(CurrentHoldings(), before);
+  unlink(path.c_str());
 }
 #endif
 

@@ -253,6 +253,18 @@ TEST_F(DbfUnreadableTest, EndlessZerosAreNull) {
   EXPECT_EQ(plugin_->Open("/dev/zero"), nullptr);
   EXPECT_EQ(CurrentHoldings(), before);
 }
+
+// A FIFO no program writes to: the open does not wait for a writer; the
+// FIFO reads as an empty file, which is no table.
+TEST_F(DbfUnreadableTest, FifoWithoutWriterIsNull) {
+  std::string path = testsupport::TempDir() + "/fifo.dbf";
+  unlink(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const Holdings before = CurrentHoldings();
+  EXPECT_EQ(plugin_->Open(path), nullptr);
+  EXPECT_EQ(CurrentHoldings(), before);
+  unlink(path.c_str());
+}
 #endif
 
 #if !defined(_WIN32)
