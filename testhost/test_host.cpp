@@ -198,10 +198,14 @@ std::optional<std::string> Cursor::ColumnName(int32_t column) {
   return text;
 }
 
+// The callback writes into locals rather than into the returned struct:
+// reading back the struct's narrow fields as one word would stall.
 Value Cursor::ColumnValue(int32_t column) {
-  Value v;
-  Definition().column_value(State(), column, &v.bytes, &v.type, &v.length);
-  return v;
+  const char *bytes = nullptr;
+  unsigned char type = 0;
+  int32_t length = 0;
+  Definition().column_value(State(), column, &bytes, &type, &length);
+  return Value{bytes, type, length};
 }
 
 std::vector<std::string> Cursor::Row() {
