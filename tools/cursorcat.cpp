@@ -200,17 +200,11 @@ void PrintRows(testhost::Cursor *cursor, bool header, RowWriter *writer) {
     }
     writer->EndRow();
   }
-  // Values through the definition's slots, as the host asks for them.
-  const DBCursorDefinition &d = cursor->Definition();
-  void *state = cursor->State();
-  while (d.next_row(state)) {
+  while (cursor->Next()) {
     writer->BeginRow();
-    for (int32_t i = 0, n = d.column_count(state); i < n; i++) {
-      const char *bytes = nullptr;
-      unsigned char type = 0;
-      int32_t length = 0;
-      d.column_value(state, i, &bytes, &type, &length);
-      writer->Field(bytes, length);
+    for (int32_t i = 0, n = cursor->ColumnCount(); i < n; i++) {
+      testhost::Value v = cursor->ColumnValue(i);
+      writer->Field(v.bytes, v.length);
     }
     writer->EndRow();
   }
