@@ -1,14 +1,20 @@
 // vrix_bench: full scans of generated files through the plug-ins, loaded
 // and driven by the test host exactly as the host application does, timed
 // against the read floor (the same file read forward in 8192-byte _lread
-// calls that touch nothing), and the peak memory of a scan of a small and
-// a large file.
+// calls that touch nothing) and the ceiling (a cursor that replays values
+// without scanning), and the peak memory of a scan of a small and a large
+// file. Builds for Linux and for Windows (run under Wine on Linux).
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -26,21 +32,25 @@ namespace {
 namespace fs = std::filesystem;
 
 const char kUsage[] =
-    "usage: vrix_bench [--dir=DIR] [--mb=N] [--rounds=N]\n"
+    "usage: vrix_bench [--dir=DIR] [--mb=N] [--rounds=N] [--reuse]\n"
     "       vrix_bench --generate [--dir=DIR] [--mb=N]\n"
     "       vrix_bench --scan=FILE\n"
     "\n"
     "Generates the benchmark files (N MB each, default 64) in DIR (default:\n"
-    "a folder under the temporary folder), then times full scans against\n"
-    "the read floor, best of N rounds (default 7), and prints the tables.\n"
+    "a folder under the temporary folder), then times the read floor, a\n"
+    "full scan and the ceiling of each file, one after the other, in N\n"
+    "rounds (default 9), and prints the medians and the peak memory of a\n"
+    "scan. --reuse scans the files already in DIR (written by an earlier\n"
+    "run, such as the other platform's) instead of writing them.\n"
     "--generate only writes the files; --scan makes one full scan of FILE\n"
-    "(used to measure the peak memory of a scan in a process of its own).\n";
+    "and prints the peak memory of its process in KB.\n";
 
 struct Options {
   std::string dir = (fs::temp_directory_path() / "vrix-bench").string();
   uint64_t mb = 64;
-  int rounds = 7;
+  int rounds = 9;
   bool generate_only = false;
+  bool reuse = false;
   std::string scan_file;
 };
 
@@ -205,22 +215,118 @@ const char *PluginFor(const std::string &path) {
   return fs::path(path).extension() == ".dbf" ? "dbfcursor" : "csvcursor";
 }
 
-// Peak resident memory, in KB, of a child process that scans the file.
-long PeakMemoryOfScan(const std::string &path) {
+#if defined(_WIN32)
+// Peak working set of this process, in KB.
+long PeakMemoryOfSelf() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+    return -1;
+  return static_cast<long>(counters.PeakWorkingSetSize / 1024);
+}
+
+// Runs this program with one argument; what it printed, or false when it
+// could not run or failed.
+bool RunSelf(const std::string &arg, std::string *out) {
+  char self[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string command = "\"" + std::string(self, n) + "\" \"" + arg + "\"";
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE from_child, to_parent;
+  if (!CreatePipe(&from_child, &to_parent, &inherit, 0)) return false;
+  SetHandleInformation(from_child, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = to_parent;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION child{};
+  bool started = CreateProcessA(nullptr, command.data(), nullptr, nullptr,
+                                TRUE, 0, nullptr, nullptr, &startup, &child);
+  CloseHandle(to_parent);
+  char buffer[256];
+  DWORD got;
+  while (started && ReadFile(from_child, buffer, sizeof buffer, &got, nullptr) &&
+         got > 0)
+    out->append(buffer, got);
+  CloseHandle(from_child);
+  if (!started) return false;
+  DWORD status = 1;
+  WaitForSingleObject(child.hProcess, INFINITE);
+  GetExitCodeProcess(child.hProcess, &status);
+  CloseHandle(child.hProcess);
+  CloseHandle(child.hThread);
+  return status == 0;
+}
+#else
+// Peak resident memory of this process, in KB: VmHWM, which counts this
+// program's own memory only, not the parent's it was forked from.
+long PeakMemoryOfSelf() {
+  FILE *status = fopen("/proc/self/status", "r");
+  if (!status) return -1;
+  char line[256];
+  long kb = -1;
+  while (fgets(line, sizeof line, status))
+    if (strncmp(line, "VmHWM:", 6) == 0) kb = atol(line + 6);
+  fclose(status);
+  return kb;
+}
+
+// Runs this program with one argument; what it printed, or false when it
+// could not run or failed.
+bool RunSelf(const std::string &arg, std::string *out) {
   std::string self = fs::read_symlink("/proc/self/exe").string();
-  std::string arg = "--scan=" + path;
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return false;
   pid_t pid = fork();
   if (pid == 0) {
+    dup2(pipe_ends[1], STDOUT_FILENO);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
     execl(self.c_str(), self.c_str(), arg.c_str(),
           static_cast<char *>(nullptr));
     _exit(127);
   }
+  close(pipe_ends[1]);
+  char buffer[256];
+  ssize_t got;
+  while (pid > 0 && (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0)
+    out->append(buffer, static_cast<size_t>(got));
+  close(pipe_ends[0]);
   int status = 0;
-  struct rusage usage {};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0)
-    return -1;
-  return usage.ru_maxrss;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+#endif
+
+// Peak memory, in KB, of a process of its own that scans the file; -1
+// when it failed.
+long PeakMemoryOfScan(const std::string &path) {
+  std::string out;
+  if (!RunSelf("--scan=" + path, &out)) return -1;
+  return atol(out.c_str());
+}
+
+// The platform this build runs on and the plug-ins it loads.
+std::string PlatformName() {
+#if defined(_WIN32)
+  std::string name = sizeof(void *) == 4 ? "32-bit Windows DLLs"
+                                         : "64-bit Windows DLLs";
+  // Wine's ntdll exports its version; Windows' does not.
+  FARPROC version =
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version");
+  if (version)
+    name += std::string(" under Wine ") +
+            reinterpret_cast<const char *(*)()>(
+                reinterpret_cast<void *>(version))();
+  return name;
+#elif defined(__aarch64__)
+  return "Linux ARM64 .so";
+#elif defined(__x86_64__)
+  return "Linux x86-64 .so";
+#else
+  return "this platform's plug-ins";
+#endif
 }
 
 // The path of a kind's file of the given size in MB.
@@ -229,98 +335,139 @@ std::string FilePath(const Options &o, const bench::FileKind &kind,
   return (fs::path(o.dir) / (std::to_string(mb) + "mb-" + kind.name)).string();
 }
 
-// Writes every kind's file of the given size; exits on failure.
+// Writes every kind's file of the given size, or with --reuse checks that
+// it is there; exits on failure.
 void GenerateAll(const Options &o, uint64_t mb) {
   fs::create_directories(o.dir);
   for (const bench::FileKind &kind : bench::FileKinds()) {
     std::string path = FilePath(o, kind, mb);
-    if (!bench::GenerateFile(kind, path, mb << 20)) {
+    if (o.reuse && !fs::exists(path)) {
+      fprintf(stderr, "vrix_bench: %s is missing (run without --reuse)\n",
+              path.c_str());
+      exit(1);
+    }
+    if (!o.reuse && !bench::GenerateFile(kind, path, mb << 20)) {
       fprintf(stderr, "vrix_bench: cannot write %s\n", path.c_str());
       exit(1);
     }
   }
 }
 
-// The floor ratio a kind must reach, or 0 when it has none.
+// The plug-in's own time, in read floors, a kind must stay within on
+// Linux x86-64, or 0 where this build has no target of its own.
 double Target(const bench::FileKind &kind) {
+#if defined(__linux__) && defined(__x86_64__)
   std::string name = kind.name;
-  if (name == "mixed20.dbf") return 0.4;
-  if (name == "plain.csv") return 0.3;
-  if (name == "quoted.csv") return 0.15;
+  if (name == "mixed20.dbf") return 1.7;
+  if (name == "narrow254.dbf") return 3.5;
+  if (name == "plain.csv") return 3.0;
+  if (name == "quoted.csv") return 4.0;
+  if (name == "long.csv") return 2.0;
+#else
+  (void)kind;
+#endif
   return 0;
 }
 
-// One kind's best timings.
+// The median of the values.
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One kind's timings, a value per round.
 struct Timing {
-  double floor_seconds = 1e30;
-  double scan_seconds = 1e30;
-  double host_seconds = 1e30;  // the replay: the host's side alone
+  std::vector<double> floor_seconds;
+  std::vector<double> scan_seconds;
+  std::vector<double> replay_seconds;  // the host's side alone
   uint64_t file_bytes = 0;
   ScanCount count;
 };
 
-// Times floor and scan for every kind, interleaved, best of the rounds.
+// Times floor, scan and replay of one kind's file, in that order, once.
+void TimeRound(testhost::Plugin &plugin, const std::string &path,
+               Replay *replay, Timing *t) {
+  double start = Now();
+  t->file_bytes = ReadFloor(path);
+  double floor_end = Now();
+  if (!Scan(plugin, path, &t->count)) {
+    fprintf(stderr, "vrix_bench: cannot open %s\n", path.c_str());
+    exit(1);
+  }
+  double scan_end = Now();
+  replay->rows_left = t->count.rows;
+  replay->row = 0;
+  ScanCount replayed;
+  ScanCursor(kReplayDefinition, replay, &replayed);
+  double replay_end = Now();
+  t->floor_seconds.push_back(floor_end - start);
+  t->scan_seconds.push_back(scan_end - floor_end);
+  t->replay_seconds.push_back(replay_end - scan_end);
+}
+
+// Times every kind in interleaved rounds (each round takes floor, scan and
+// replay of every file in turn) and prints the medians.
 void RunThroughput(const Options &o) {
   auto dbf = LoadPlugin("dbfcursor");
   auto csv = LoadPlugin("csvcursor");
   const auto &kinds = bench::FileKinds();
   std::vector<Timing> timings(kinds.size());
   std::vector<Replay> replays(kinds.size());
-  for (int round = -1; round < o.rounds; round++) {  // round -1 warms up
-    for (size_t k = 0; k < kinds.size(); k++) {
-      std::string path = FilePath(o, kinds[k], o.mb);
-      testhost::Plugin &plugin = kinds[k].dbf ? *dbf : *csv;
-      Timing &t = timings[k];
-      Replay &replay = replays[k];
-      if (round < 0 && !CaptureReplay(plugin, path, &replay)) {
-        fprintf(stderr, "vrix_bench: no rows in %s\n", path.c_str());
-        exit(1);
-      }
-      double start = Now();
-      t.file_bytes = ReadFloor(path);
-      double middle = Now();
-      if (!Scan(plugin, path, &t.count)) {
-        fprintf(stderr, "vrix_bench: cannot open %s\n", path.c_str());
-        exit(1);
-      }
-      double end = Now();
-      replay.rows_left = t.count.rows;
-      replay.row = 0;
-      ScanCount replayed;
-      ScanCursor(kReplayDefinition, &replay, &replayed);
-      double replay_end = Now();
-      if (round < 0) continue;
-      t.floor_seconds = std::min(t.floor_seconds, middle - start);
-      t.scan_seconds = std::min(t.scan_seconds, end - middle);
-      t.host_seconds = std::min(t.host_seconds, replay_end - end);
+  for (size_t k = 0; k < kinds.size(); k++) {
+    testhost::Plugin &plugin = kinds[k].dbf ? *dbf : *csv;
+    std::string path = FilePath(o, kinds[k], o.mb);
+    if (!CaptureReplay(plugin, path, &replays[k])) {
+      fprintf(stderr, "vrix_bench: no rows in %s\n", path.c_str());
+      exit(1);
     }
+    TimeRound(plugin, path, &replays[k], &timings[k]);  // warms up
+    timings[k] = Timing{};
   }
-  // The ceiling is the ratio a scan would reach if the plug-in took no
-  // time at all: the read floor plus the host's side (the replay).
+  for (int round = 0; round < o.rounds; round++)
+    for (size_t k = 0; k < kinds.size(); k++)
+      TimeRound(kinds[k].dbf ? *dbf : *csv, FilePath(o, kinds[k], o.mb),
+                &replays[k], &timings[k]);
+  printf("%s: %llu MB files, median of %d interleaved rounds\n\n",
+         PlatformName().c_str(), static_cast<unsigned long long>(o.mb),
+         o.rounds);
   printf(
-      "| file | MB | rows | floor MB/s | scan MB/s | rows/s | scan/floor "
-      "| target | ceiling |\n");
-  printf("|---|---:|---:|---:|---:|---:|---:|---|---:|\n");
+      "| file | floor MB/s | scan MB/s | rows/s | scan / floor "
+      "| ceiling / floor | own time | target |\n");
+  printf("|---|---:|---:|---:|---:|---:|---:|---|\n");
   for (size_t k = 0; k < kinds.size(); k++) {
     const Timing &t = timings[k];
     double mb = t.file_bytes / 1048576.0;
-    double ratio = t.floor_seconds / t.scan_seconds;
+    double floor_time = Median(t.floor_seconds);
+    double scan_time = Median(t.scan_seconds);
+    double replay_time = Median(t.replay_seconds);
+    double own = (scan_time - replay_time) / floor_time;
     double target = Target(kinds[k]);
     char goal[32] = "-";
     if (target > 0)
-      snprintf(goal, sizeof goal, ">= %.2f %s", target,
-               ratio >= target ? "met" : "NOT met");
-    double ceiling = t.floor_seconds / (t.floor_seconds + t.host_seconds);
-    printf("| %s | %.1f | %llu | %.0f | %.0f | %.3g | %.3f | %s | %.3f |\n",
-           kinds[k].what, mb, static_cast<unsigned long long>(t.count.rows),
-           mb / t.floor_seconds, mb / t.scan_seconds,
-           t.count.rows / t.scan_seconds, ratio, goal, ceiling);
+      snprintf(goal, sizeof goal, "<= %.1f %s", target,
+               own <= target ? "met" : "NOT met");
+    printf("| %s | %.0f | %.0f | %.3g | %.3f | %.3f | %.2f | %s |\n",
+           kinds[k].what, mb / floor_time, mb / scan_time,
+           t.count.rows / scan_time, floor_time / scan_time,
+           floor_time / (floor_time + replay_time), own, goal);
   }
+  printf(
+      "\nscan / floor and ceiling / floor are throughputs against the "
+      "floor's;\nthe ceiling reads the file and replays its values, so it "
+      "is what a\nplug-in taking no time would reach. Own time is (scan - "
+      "replay) / floor,\nfrom the medians: 1.00 is the read alone.\n");
 }
 
 // Peak memory of one scan of each kind at 1 MB and at the full size.
 void RunMemory(const Options &o) {
-  printf("\n| file | peak RSS, 1 MB file | peak RSS, %llu MB file | growth |\n",
+#if defined(_WIN32)
+  const char *measure = "peak working set";
+#else
+  const char *measure = "peak resident memory (VmHWM)";
+#endif
+  printf("\nPeak memory of a process that scans one file: %s\n\n", measure);
+  printf("| file | 1 MB file | %llu MB file | growth |\n",
          static_cast<unsigned long long>(o.mb));
   printf("|---|---:|---:|---:|\n");
   for (const bench::FileKind &kind : bench::FileKinds()) {
@@ -341,6 +488,8 @@ bool ParseOptions(int argc, char **argv, Options *o) {
       o->mb = strtoull(arg.c_str() + 5, nullptr, 10);
     } else if (arg.rfind("--rounds=", 0) == 0) {
       o->rounds = atoi(arg.c_str() + 9);
+    } else if (arg == "--reuse") {
+      o->reuse = true;
     } else if (arg == "--generate") {
       o->generate_only = true;
     } else if (arg.rfind("--scan=", 0) == 0) {
@@ -363,7 +512,9 @@ int main(int argc, char **argv) {
   if (!o.scan_file.empty()) {
     ScanCount n;
     auto plugin = LoadPlugin(PluginFor(o.scan_file));
-    return Scan(*plugin, o.scan_file, &n) ? 0 : 1;
+    if (!Scan(*plugin, o.scan_file, &n)) return 1;
+    printf("%ld\n", PeakMemoryOfSelf());
+    return 0;
   }
   GenerateAll(o, o.mb);
   if (o.generate_only) return 0;
