@@ -520,6 +520,7 @@ int main(int argc, char **argv) {
   if (o.generate_only) return 0;
   GenerateAll(o, 1);
   RunThroughput(o);
+  fflush(stdout);  // the tables so far, before the children start
   RunMemory(o);
   return 0;
 }

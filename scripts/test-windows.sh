@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the 32-bit Windows plug-ins, cursorcat, the benchmark (built, not
 # run: it is no test) and the tests in build-windows/ with mingw-w64, runs
-# every test under Wine in a fresh temporary prefix, shows what each DLL imports and exports, lays out the
-# package in out/windows/ and zips it (build-windows/vrixcursors-Windows-x86.zip).
+# every test under Wine in a fresh temporary prefix, shows what each DLL
+# imports and exports, lays out the package in out/windows/ and zips it
+# (build-windows/vrixcursors-Windows-x86.zip).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
