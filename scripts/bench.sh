@@ -17,7 +17,7 @@ dir="${VRIX_BENCH_DIR:-${TMPDIR:-/tmp}/vrix-bench}"
 mb="${VRIX_BENCH_MB:-64}"
 cmake -S . -B build-bench -DVRIX_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)" --target vrix_bench >/dev/null
-cmake -S . -B build-bench-windows --toolchain cmake/mingw-i686.cmake \
+cmake -S . -B build-bench-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
   -DVRIX_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-bench-windows -j"$(nproc)" --target vrix_bench >/dev/null
 start_wine
