@@ -17,3 +17,27 @@ need_packages() {
 need_build_packages() {
   need_packages cmake make g++ libgtest-dev googletest binutils
 }
+
+# The mingw-w64 compilers and the Wine that runs Windows programs of one
+# architecture: x86 (32-bit) or x64 (64-bit).
+need_windows_packages() {
+  case "$1" in
+    x86)
+      # Wine for 32-bit programs comes from the i386 architecture.
+      if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        local sudo=""
+        [ "$(id -u)" -ne 0 ] && sudo="sudo"
+        $sudo dpkg --add-architecture i386
+      fi
+      need_packages g++-mingw-w64-i686-posix wine wine32:i386
+      ;;
+    x64) need_packages g++-mingw-w64-x86-64-posix wine wine64 ;;
+    *) echo "need_windows_packages: unknown architecture '$1'" >&2; return 2 ;;
+  esac
+}
+
+# The aarch64 cross compiler and binutils, and qemu-user to run what they
+# build.
+need_arm64_packages() {
+  need_packages g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user
+}

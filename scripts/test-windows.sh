@@ -1,42 +1,30 @@
 #!/usr/bin/env bash
-# Builds the 32-bit Windows plug-ins, cursorcat and the tests in
-# build-windows/ with mingw-w64, runs every test under Wine in a fresh
-# temporary prefix, shows what each DLL imports and exports, lays out the
-# package in out/windows/ and zips it (build-windows/vrixcursors-Windows-x86.zip).
+# Builds the Windows plug-ins, cursorcat and the tests for one architecture
+# with mingw-w64 and runs every test under Wine of the same width, in a
+# fresh temporary prefix; then shows what each DLL imports and exports.
+#   scripts/test-windows.sh [x86|x64]   (x86, 32-bit, by default)
+# x86 builds the windows preset in build-windows/, x64 the windows64 preset
+# in build-windows64/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
+. scripts/wine.sh
+arch=${1:-x86}
+case "$arch" in
+  x86) preset=windows dir=build-windows objdump=i686-w64-mingw32-objdump ;;
+  x64) preset=windows64 dir=build-windows64 objdump=x86_64-w64-mingw32-objdump ;;
+  *) echo "usage: $0 [x86|x64]" >&2; exit 2 ;;
+esac
 need_build_packages
-# Wine for 32-bit programs comes from the i386 architecture.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo dpkg --add-architecture i386
-fi
-need_packages g++-mingw-w64-i686-posix wine wine32:i386
+need_windows_packages "$arch"
+start_wine "$arch"
 
-# Headless and without prompts: no debug chatter, no offer to install Mono
-# or Gecko, a 32-bit prefix of our own that goes away at the end.
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
-WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/vrix-wine.XXXXXX")"
-export WINEPREFIX
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
-# One server for the whole run, so each test starts quickly. Wine's
-# background processes keep the streams they start with: give them none.
-wineserver -p </dev/null >/dev/null 2>&1
-wineboot -i </dev/null >/dev/null 2>&1
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j"$(nproc)"
+ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
 
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j"$(nproc)"
-ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
-
-for dll in build-windows/bin/dbfcursor.dll build-windows/bin/csvcursor.dll; do
-  echo "== $dll: imported DLLs and exported names"
-  i686-w64-mingw32-objdump -p "$dll" |
-    sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p; /DLL Name:/p'
+for dll in "$dir"/bin/dbfcursor.dll "$dir"/bin/csvcursor.dll; do
+  echo "== $dll: format, imported DLLs and exported names"
+  "$objdump" -p "$dll" |
+    sed -n '/file format/p; /^Magic/p; /^\[Ordinal\/Name Pointer\] Table/,/^$/p; /DLL Name:/p'
 done
-
-# The folder a user drops into the host's plug-in folder, and its zip.
-cmake --install build-windows --strip >/dev/null
-cmake --build build-windows --target package
-cmake -E tar tf build-windows/vrixcursors-Windows-x86.zip
