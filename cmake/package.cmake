@@ -1,16 +1,25 @@
-# The package a user takes: both plug-ins, the README and the licence in one
-# folder, zipped by cpack (the `package` target). `cmake --install` lays out
-# the same folder under its prefix.
-install(TARGETS dbfcursor csvcursor
-        RUNTIME DESTINATION . COMPONENT plugins
-        LIBRARY DESTINATION . COMPONENT plugins
+# The release package of this build's target (the `package` target, or
+# cpack): both plug-ins, cursorcat, the user's guide, the licence and the
+# bundled samples in one folder named after the version and the target, as
+# a zip for Windows and a tar.gz for Linux.
+install(TARGETS dbfcursor csvcursor cursorcat
+        RUNTIME DESTINATION . COMPONENT release
+        LIBRARY DESTINATION . COMPONENT release
         ARCHIVE DESTINATION lib COMPONENT import_libraries EXCLUDE_FROM_ALL)
-install(FILES README.md LICENSE DESTINATION . COMPONENT plugins)
+install(FILES packaging/README.txt LICENSE DESTINATION . COMPONENT release)
+install(FILES samples/people.dbf samples/notes.csv DESTINATION samples COMPONENT release)
+# Packaging needs the shipped programs only, not the tests beside them.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
-set(CPACK_GENERATOR ZIP)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR TGZ)
+endif()
 set(CPACK_PACKAGE_FILE_NAME
-    vrixcursors-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+    ${PROJECT_NAME}-${PROJECT_VERSION}-${VRIX_TARGET})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_COMPONENTS_ALL plugins)
+set(CPACK_COMPONENTS_ALL release)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

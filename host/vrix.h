@@ -3,10 +3,11 @@
 // signatures of the host entries and cursor callbacks.
 //
 // Every word of the registered records is pointer-sized: 4 bytes on 32-bit
-// Windows, where the host runs, and 8 bytes on 64-bit builds.
+// Windows, where the host runs, and 8 bytes on 64-bit Windows and Linux.
 #ifndef VRIX_H
 #define VRIX_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 extern "C" {
@@ -68,13 +69,41 @@ struct DBCursorDefinition {
   void *slots7to18[12];
 };
 
+// The layout the host reads: every word is one pointer wide, each field at
+// its word, no padding anywhere.
+#define VRIX_WORD(record, field, word) \
+  static_assert(offsetof(record, field) == (word) * sizeof(void *), \
+                #record "." #field " is word " #word)
+VRIX_WORD(MethodDefinition, function, 0);
+VRIX_WORD(MethodDefinition, second_function, 1);
+VRIX_WORD(MethodDefinition, declaration, 2);
+VRIX_WORD(MethodDefinition, zero, 3);
+VRIX_WORD(DBCursorDefinition, version, 0);
+VRIX_WORD(DBCursorDefinition, reserved, 1);
+VRIX_WORD(DBCursorDefinition, close, 2);
+VRIX_WORD(DBCursorDefinition, column_count, 3);
+VRIX_WORD(DBCursorDefinition, column_name, 4);
+VRIX_WORD(DBCursorDefinition, slot3, 5);
+VRIX_WORD(DBCursorDefinition, column_value, 6);
+VRIX_WORD(DBCursorDefinition, slot5, 7);
+VRIX_WORD(DBCursorDefinition, next_row, 8);
+VRIX_WORD(DBCursorDefinition, slots7to18, 9);
+#undef VRIX_WORD
 static_assert(sizeof(MethodDefinition) == 4 * sizeof(void *),
               "a method definition is four words");
 static_assert(sizeof(DBCursorDefinition) == 21 * sizeof(void *),
               "a cursor definition is 21 words");
+
+// Record sizes per target: 4-byte words on 32-bit Windows, 8-byte words on
+// 64-bit Windows, Linux x86-64 and Linux ARM64. No other width is built.
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(MethodDefinition) == 16, "32-bit method definition");
 static_assert(sizeof(DBCursorDefinition) == 84, "32-bit cursor definition");
+#elif UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+static_assert(sizeof(MethodDefinition) == 32, "64-bit method definition");
+static_assert(sizeof(DBCursorDefinition) == 168, "64-bit cursor definition");
+#else
+#error "record words are 32 or 64 bits wide"
 #endif
 
 }  // extern "C"

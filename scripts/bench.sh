@@ -11,8 +11,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
+. scripts/wine.sh
 need_build_packages
-need_windows_packages
+need_windows_packages x86
 dir="${VRIX_BENCH_DIR:-${TMPDIR:-/tmp}/vrix-bench}"
 mb="${VRIX_BENCH_MB:-64}"
 cmake -S . -B build-bench -DVRIX_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
@@ -20,7 +21,7 @@ cmake --build build-bench -j"$(nproc)" --target vrix_bench >/dev/null
 cmake -S . -B build-bench-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
   -DVRIX_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-bench-windows -j"$(nproc)" --target vrix_bench >/dev/null
-start_wine
+start_wine x86
 results=build-bench  # the two runs' tables are kept as linux.md, windows.md
 
 echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) CPUs," \
@@ -28,7 +29,7 @@ echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) CPUs," \
 echo
 build-bench/bin/vrix_bench --dir="$dir" --mb="$mb" "$@" | tee "$results/linux.md"
 echo
-wine build-bench-windows/bin/vrix_bench.exe --reuse \
+"$WINE" build-bench-windows/bin/vrix_bench.exe --reuse \
   --dir="$(winepath -w "$dir")" --mb="$mb" "$@" </dev/null |
   tr -d '\r' | tee "$results/windows.md"
 

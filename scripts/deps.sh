@@ -1,6 +1,5 @@
 # Sourced by the project's scripts: installs Debian packages that are
-# missing, quietly and without prompts (CI runs as root with no terminal),
-# and starts Wine for the scripts that run the 32-bit Windows builds.
+# missing, quietly and without prompts (CI runs as root with no terminal).
 need_packages() {
   local missing=()
   for p in "$@"; do
@@ -19,26 +18,26 @@ need_build_packages() {
   need_packages cmake make g++ libgtest-dev googletest binutils
 }
 
-# The mingw-w64 i686 toolchain and 32-bit Wine, which comes from the i386
-# architecture.
+# The mingw-w64 compilers and the Wine that runs Windows programs of one
+# architecture: x86 (32-bit) or x64 (64-bit).
 need_windows_packages() {
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo dpkg --add-architecture i386
-  fi
-  need_packages g++-mingw-w64-i686-posix wine wine32:i386
+  case "$1" in
+    x86)
+      # Wine for 32-bit programs comes from the i386 architecture.
+      if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        local sudo=""
+        [ "$(id -u)" -ne 0 ] && sudo="sudo"
+        $sudo dpkg --add-architecture i386
+      fi
+      need_packages g++-mingw-w64-i686-posix wine wine32:i386
+      ;;
+    x64) need_packages g++-mingw-w64-x86-64-posix wine wine64 ;;
+    *) echo "need_windows_packages: unknown architecture '$1'" >&2; return 2 ;;
+  esac
 }
 
-# Headless and without prompts: no debug chatter, no offer to install Mono
-# or Gecko, a 32-bit prefix of our own that goes away when the script ends.
-# One server for the whole run, so each program starts quickly. Wine's
-# background processes keep the streams they start with: give them none.
-start_wine() {
-  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
-  WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/vrix-wine.XXXXXX")"
-  export WINEPREFIX
-  trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
-  wineserver -p </dev/null >/dev/null 2>&1
-  wineboot -i </dev/null >/dev/null 2>&1
+# The aarch64 cross compiler and binutils, and qemu-user to run what they
+# build.
+need_arm64_packages() {
+  need_packages g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user
 }

@@ -1,27 +1,31 @@
 #!/usr/bin/env bash
-# Builds the 32-bit Windows plug-ins, cursorcat, the benchmark (built, not
-# run: it is no test) and the tests in build-windows/ with mingw-w64, runs
-# every test under Wine in a fresh temporary prefix, shows what each DLL
-# imports and exports, lays out the package in out/windows/ and zips it
-# (build-windows/vrixcursors-Windows-x86.zip).
+# Builds the Windows plug-ins, cursorcat, the tests and, for x86, the
+# benchmark (built, not run: it is no test) for one architecture
+# with mingw-w64 and runs every test under Wine of the same width, in a
+# fresh temporary prefix; then shows what each DLL imports and exports.
+#   scripts/test-windows.sh [x86|x64]   (x86, 32-bit, by default)
+# x86 builds the windows preset in build-windows/, x64 the windows64 preset
+# in build-windows64/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
+. scripts/wine.sh
+arch=${1:-x86}
+case "$arch" in
+  x86) preset=windows dir=build-windows objdump=i686-w64-mingw32-objdump ;;
+  x64) preset=windows64 dir=build-windows64 objdump=x86_64-w64-mingw32-objdump ;;
+  *) echo "usage: $0 [x86|x64]" >&2; exit 2 ;;
+esac
 need_build_packages
-need_windows_packages
-start_wine
+need_windows_packages "$arch"
+start_wine "$arch"
 
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j"$(nproc)"
-ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j"$(nproc)"
+ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
 
-for dll in build-windows/bin/dbfcursor.dll build-windows/bin/csvcursor.dll; do
-  echo "== $dll: imported DLLs and exported names"
-  i686-w64-mingw32-objdump -p "$dll" |
-    sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p; /DLL Name:/p'
+for dll in "$dir"/bin/dbfcursor.dll "$dir"/bin/csvcursor.dll; do
+  echo "== $dll: format, imported DLLs and exported names"
+  "$objdump" -p "$dll" |
+    sed -n '/file format/p; /^Magic/p; /^\[Ordinal\/Name Pointer\] Table/,/^$/p; /DLL Name:/p'
 done
-
-# The folder a user drops into the host's plug-in folder, and its zip.
-cmake --install build-windows --strip >/dev/null
-cmake --build build-windows --target package
-cmake -E tar tf build-windows/vrixcursors-Windows-x86.zip

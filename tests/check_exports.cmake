@@ -1,9 +1,19 @@
-# Fails unless the shared library LIBRARY exports exactly one symbol,
-# VRIXPluginMain. An ELF library is read with NM (nm), besides the linker's
-# own markers; a Windows DLL with OBJDUMP (objdump -p), whose export must
-# be undecorated and whose imports must be system DLLs only (KERNEL32 and
-# the C runtime), so nothing needs to be shipped beside it.
-if(DEFINED OBJDUMP)
+# Fails unless the shared library LIBRARY is of the target's FORMAT as
+# objdump names it (pei-i386, pei-x86-64, elf64-x86-64, ...) and exports
+# exactly one symbol, VRIXPluginMain. An ELF library is read with NM (nm),
+# besides the linker's own markers; a Windows DLL with OBJDUMP
+# (objdump -p), whose export must be undecorated and whose imports must be
+# system DLLs only (KERNEL32 and the C runtime), so nothing needs to be
+# shipped beside it.
+execute_process(COMMAND ${OBJDUMP} -f ${LIBRARY} OUTPUT_VARIABLE header RESULT_VARIABLE code)
+if(NOT code EQUAL 0 OR NOT header MATCHES "file format ([^\n]+)\n")
+  message(FATAL_ERROR "${OBJDUMP} -f failed on ${LIBRARY}")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL FORMAT)
+  message(FATAL_ERROR "${LIBRARY} is ${CMAKE_MATCH_1}, not ${FORMAT}")
+endif()
+
+if(WINDOWS)
   execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY}
                   OUTPUT_VARIABLE dump RESULT_VARIABLE code)
   if(NOT code EQUAL 0)

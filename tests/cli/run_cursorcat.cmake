@@ -1,7 +1,8 @@
 # Runs cursorcat once and checks its exit code, its output and its
-# messages. Variables: CURSORCAT, EMULATOR (may be empty), ARGS (a list),
-# EXIT_CODE, and optionally STDOUT_FILE (exact expected output),
-# STDOUT_REGEX and STDERR_REGEX. ARGS comes joined with "|".
+# messages. Variables: CURSORCAT, EMULATOR (a list, may be empty), ARGS (a
+# list), EXIT_CODE, and optionally STDOUT_FILE (exact expected output),
+# STDOUT_REGEX and STDERR_REGEX. EMULATOR and ARGS come joined with "|".
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 string(REPLACE "|" ";" ARGS "${ARGS}")
 execute_process(
   COMMAND ${EMULATOR} ${CURSORCAT} ${ARGS}

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Checks the release packages in out/packages/ (made by scripts/package.sh):
+# SHA256SUMS matches the archives, there is one archive per target, each
+# holds exactly the files a user gets, and the cursorcat in each, unpacked
+# into an empty folder and run on the samples beside it (under Wine or
+# qemu-user where needed), prints byte for byte what the Linux build's
+# cursorcat prints for the same samples.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+. scripts/wine.sh
+root=$PWD
+packages=$root/out/packages
+reference=$root/build/bin/cursorcat
+[ -x "$reference" ] || { echo "check-packages.sh: build/ is not built" >&2; exit 1; }
+version=$(sed -n 's/^project(vrixcursors VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+work=$(mktemp -d "${TMPDIR:-/tmp}/vrix-packages.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+(cd "$packages" && sha256sum --check --quiet SHA256SUMS)
+
+# The cursorcat calls compared, one a line: options and a sample.
+runs=("samples/people.dbf" "--json samples/people.dbf" "samples/notes.csv"
+      "--json samples/notes.csv" "--json --latin1 samples/people.dbf")
+
+# Unpacks archive $1 into an empty folder, checks its file list against
+# the plug-ins' suffix $2 and cursorcat's name $3, and compares every run
+# of its cursorcat, started by the command in the remaining arguments,
+# with the reference.
+check_archive() {
+  local archive=$1 suffix=$2 cat=$3
+  shift 3
+  local name dir
+  name=$(basename "$archive")
+  name=${name%.zip}
+  name=${name%.tar.gz}
+  dir=$work/$name
+  mkdir "$dir"
+  (cd "$dir" && cmake -E tar xf "$archive")
+  local expected actual
+  expected=$(printf '%s\n' "$name/LICENSE" "$name/README.txt" "$name/$cat" \
+    "$name/csvcursor$suffix" "$name/dbfcursor$suffix" \
+    "$name/samples/notes.csv" "$name/samples/people.dbf" | sort)
+  actual=$(cd "$dir" && find . -type f | sed 's|^\./||' | sort)
+  if [ "$actual" != "$expected" ]; then
+    printf '%s holds:\n%s\nexpected:\n%s\n' "$archive" "$actual" "$expected" >&2
+    return 1
+  fi
+  local run
+  for run in "${runs[@]}"; do
+    # shellcheck disable=SC2086  # each run is options and a path
+    (cd "$root" && "$reference" $run) >"$work/expected.out"
+    # shellcheck disable=SC2086
+    (cd "$dir/$name" && "$@" "./$cat" $run </dev/null) >"$work/actual.out"
+    if ! cmp -s "$work/expected.out" "$work/actual.out"; then
+      echo "$name: cursorcat $run differs from the Linux build's:" >&2
+      diff "$work/expected.out" "$work/actual.out" | head -20 >&2
+      return 1
+    fi
+  done
+  echo "$name: $(wc -c <"$archive") bytes, files and ${#runs[@]} cursorcat runs as on Linux"
+}
+
+check_archive "$packages/vrixcursors-$version-Linux-x86_64.tar.gz" .so cursorcat
+need_arm64_packages
+check_archive "$packages/vrixcursors-$version-Linux-arm64.tar.gz" .so cursorcat \
+  qemu-aarch64 -L /usr/aarch64-linux-gnu
+for arch in x86 x64; do
+  need_windows_packages "$arch"
+  # A subshell per architecture: its Wine prefix goes away when it ends.
+  (
+    start_wine "$arch"
+    check_archive "$packages/vrixcursors-$version-Windows-$arch.zip" .dll cursorcat.exe "$WINE"
+  )
+done
+count=$(find "$packages" -maxdepth 1 \( -name '*.zip' -o -name '*.tar.gz' \) | wc -l)
+[ "$count" -eq 4 ] || { echo "out/packages/ holds $count archives, not 4" >&2; exit 1; }
+echo "all packages checked"
