@@ -176,6 +176,27 @@ size_t Utf8SequenceLength(const unsigned char *p, size_t left) {
   return length;
 }
 
+#if defined(_WIN32)
+// Appends the UTF-8 of bytes in a code page; false, appending nothing, when
+// they do not all decode.
+bool AppendWide(int code_page, const char *bytes, size_t length, std::string *out) {
+  if (length == 0) return true;
+  int count = static_cast<int>(length);
+  int wide = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes, count,
+                                 nullptr, 0);
+  if (wide == 0) return false;
+  std::wstring w(wide, L'\0');
+  MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes, count, w.data(), wide);
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr,
+                              nullptr);
+  size_t at = out->size();
+  out->resize(at + n);
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, out->data() + at, n, nullptr,
+                      nullptr);
+  return true;
+}
+#endif
+
 // Appends the UTF-8 of a code point below U+0800.
 void AppendCodePoint(unsigned code, std::string *out) {
   if (code < 0x80) {
@@ -318,23 +339,21 @@ size_t Decoder::AppendConverted(const char *bytes, size_t length,
                                 std::string *out) {
   size_t bad = 0;
 #if defined(_WIN32)
-  if (length == 0) return 0;
-  int count = static_cast<int>(length);
-  DWORD flags = MB_ERR_INVALID_CHARS;
-  int wide = MultiByteToWideChar(code_page_, flags, bytes, count, nullptr, 0);
-  if (wide == 0) {  // something does not decode: let the system substitute
-    bad = 1;
-    flags = 0;
-    wide = MultiByteToWideChar(code_page_, flags, bytes, count, nullptr, 0);
+  // Whole when it all decodes; else character by character, a lead byte
+  // and the byte after it together, each byte that starts none as U+FFFD.
+  if (AppendWide(code_page_, bytes, length, out)) return 0;
+  for (size_t i = 0; i < length;) {
+    size_t n = IsDBCSLeadByteEx(code_page_, static_cast<BYTE>(bytes[i])) &&
+                       i + 1 < length
+                   ? 2
+                   : 1;
+    if (!AppendWide(code_page_, bytes + i, n, out)) {
+      out->append(kReplacement);
+      bad++;
+      n = 1;
+    }
+    i += n;
   }
-  std::wstring w(wide, L'\0');
-  MultiByteToWideChar(code_page_, flags, bytes, count, w.data(), wide);
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr,
-                              nullptr);
-  size_t at = out->size();
-  out->resize(at + n);
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, out->data() + at, n, nullptr,
-                      nullptr);
 #else
   auto cd = static_cast<iconv_t>(converter_);
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
