@@ -29,6 +29,7 @@ wineboot -i </dev/null >/dev/null 2>&1
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$(nproc)"
 ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
+cmake -DLOG=build-windows/Testing/Temporary/LastTest.log -P tests/skip_reasons.cmake
 
 for dll in build-windows/bin/dbfcursor.dll build-windows/bin/csvcursor.dll; do
   echo "== $dll: imported DLLs and exported names"

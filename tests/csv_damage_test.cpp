@@ -12,6 +12,7 @@
 
 #include <random>
 
+#include "file_checks.h"
 #include "holdings.h"
 #include "test_support.h"
 
@@ -144,6 +145,39 @@ TEST_P(CsvDamageTest, YieldsTheFilesOwnRowsThenEnds) {
     EXPECT_FALSE(cursor->Next());
   }
   EXPECT_EQ(CurrentHoldings(), before);
+}
+
+// The non-empty lines of a file and each one's field count, the plain way.
+std::vector<size_t> LineFieldCounts(const std::string &bytes) {
+  std::vector<size_t> counts;
+  size_t fields = 1, length = 0;
+  for (size_t i = 0; i <= bytes.size(); i++) {
+    char c = i < bytes.size() ? bytes[i] : '\n';
+    if (c == '\r' || c == '\n') {
+      if (length > 0) counts.push_back(fields);
+      fields = 1;
+      length = 0;
+    } else {
+      length++;
+      fields += c == ',';
+    }
+  }
+  return counts;
+}
+
+// cursorcat's scan warns of a line that ends the rows exactly when the
+// reader yields fewer rows than the file has non-empty lines, and counts
+// the rows cut at 128 fields among those it yields.
+TEST_P(CsvDamageTest, CursorcatSeesWhereTheReaderDropsData) {
+  const Damage &d = GetParam();
+  std::string path = testsupport::WriteTempFile("loss-" + d.name + ".csv", d.bytes);
+  cursorcat::CsvLoss loss;
+  ASSERT_TRUE(cursorcat::ScanCsvLoss(path, &loss));
+  std::vector<size_t> lines = LineFieldCounts(d.bytes);
+  EXPECT_EQ(loss.long_line != 0, d.rows.size() < lines.size()) << loss.long_line;
+  int64_t cut = 0;
+  for (size_t i = 0; i < d.rows.size(); i++) cut += lines[i] > 128;
+  EXPECT_EQ(loss.cut_lines, cut);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CsvDamageTest, ::testing::ValuesIn(Cases()),

@@ -238,7 +238,7 @@ Rows ExpectedRows(const std::string &path) {
 
 TEST_F(DbfRowsTest, CorpusTablesYieldTheirExpectedRows) {
   std::vector<CorpusEntry> entries = CorpusEntries();
-  if (entries.empty()) GTEST_SKIP() << "no corpus";
+  if (entries.empty()) GTEST_SKIP() << testsupport::NoCorpusReason();
   std::string dir = testsupport::CorpusDir() + "/";
   for (const CorpusEntry &e : entries) {
     SCOPED_TRACE(e.file);
