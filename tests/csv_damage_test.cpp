@@ -53,8 +53,16 @@ std::vector<Damage> Cases() {
       // One line of the first read ends in CR, its LF comes with the next.
       {"CrLastOfReadThenLf", string(8191, 'x') + "\r\nnext,row\n",
        {{string(8191, 'x')}, {"next", "row"}}},
-      {"CrLastOfLaterReadThenLf", "a,b\n" + string(8187, 'y') + "\r\nlast\n",
+      // The same after a row: the CR is still the last byte of the first read.
+      {"RowThenCrLastOfReadThenLf", "a,b\n" + string(8187, 'y') + "\r\nlast\n",
        {{"a", "b"}, {string(8187, 'y')}, {"last"}}},
+      // The third line starts at offset 8005, past what the first read
+      // holds whole; the read that follows fills the buffer up to offset
+      // 8005 + 8192, so the CR at 16196 is its last byte and the LF comes
+      // with the read after it.
+      {"CrLastOfLaterReadThenLf",
+       "a,b\n" + string(8000, 'y') + "\n" + string(8191, 'z') + "\r\nlast\n",
+       {{"a", "b"}, {string(8000, 'y')}, {string(8191, 'z')}, {"last"}}},
       {"Fields129", Joined(Fields(0, 129)) + "\nnext\n",
        {Fields(0, 128), {"next"}}},
       {"Fields300", Joined(Fields(0, 300)) + "\r\n" + Joined(Fields(0, 2)),

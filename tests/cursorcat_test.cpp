@@ -28,7 +28,6 @@ struct NameCase {
   int code_page;
 };
 
-void PrintTo(const NameCase &c, std::ostream *out) { *out << c.name; }
 
 const NameCase kNames[] = {
     {"cp1252", true, Encoding::kCodePage, 1252},
@@ -72,6 +71,9 @@ std::string CaseName(const char *text) {
     if (isalnum(static_cast<unsigned char>(*p))) name += *p;
   return name.empty() ? "Empty" : name;
 }
+
+// Listings show the case name, not the raw text (which may hold a line end).
+void PrintTo(const NameCase &c, std::ostream *out) { *out << CaseName(c.name); }
 
 INSTANTIATE_TEST_SUITE_P(Names, EncodingNameTest, ::testing::ValuesIn(kNames),
                          [](const auto &info) {
