@@ -50,9 +50,13 @@ std::vector<Damage> Cases() {
       {"OnlyLineEnds", "\r\n\n\r\r\n\n\n\r", {}},
       {"NulAndHighBytes", string("\0,\xff\xfe\n\x80\0\0,\xc3\xa9\r\n", 13),
        {{string(1, '\0'), "\xff\xfe"}, {string("\x80\0\0", 3), "\xc3\xa9"}}},
-      // One line of the first read ends in CR, its LF comes with the next.
+      // One line of the first read ends in CR, its LF comes with the next;
+      // and the same CR LF one byte and half a read earlier.
       {"CrLastOfReadThenLf", string(8191, 'x') + "\r\nnext,row\n",
        {{string(8191, 'x')}, {"next", "row"}}},
+      {"CrLfAtTheEndOfRead", string(8190, 'p') + "\r\nq\r\n",
+       {{string(8190, 'p')}, {"q"}}},
+      {"CrLfInMidRead", string(4095, 'p') + "\r\nq\r\n", {{string(4095, 'p')}, {"q"}}},
       // The same after a row: the CR is still the last byte of the first read.
       {"RowThenCrLastOfReadThenLf", "a,b\n" + string(8187, 'y') + "\r\nlast\n",
        {{"a", "b"}, {string(8187, 'y')}, {"last"}}},
