@@ -389,7 +389,7 @@ std::string Place(int64_t row, int32_t column, const std::vector<std::string> &n
 // language-driver byte. False when neither names one we know.
 bool TableEncoding(const std::string &file, const cursorcat::DbfHeader &header,
                    Encoding *out, std::string *source) {
-  std::filesystem::path cpg = std::filesystem::path(file).replace_extension(".cpg");
+  std::filesystem::path cpg(file);
   for (const char *ext : {".cpg", ".CPG"}) {
     cpg.replace_extension(ext);
     FILE *f = fopen(cpg.string().c_str(), "rb");

@@ -52,24 +52,21 @@ const KnownCodePage kCodePages[] = {
 
 // Language-driver bytes and the code pages they stand for, as dBase,
 // FoxPro and GIS tools write and read them.
-const unsigned char kDriverBytes[][2] = {
-    {0x01, 1}, {0x02, 2}, {0x03, 3}, {0x04, 4}, {0x08, 5}, {0x09, 1},
-    {0x0A, 2}, {0x0B, 1}, {0x0D, 1}, {0x0E, 2}, {0x0F, 1}, {0x10, 2},
-    {0x11, 1}, {0x12, 2}, {0x13, 6}, {0x14, 2}, {0x15, 1}, {0x16, 2},
-    {0x17, 5}, {0x18, 1}, {0x19, 1}, {0x1A, 2}, {0x1B, 1}, {0x1C, 7},
-    {0x1D, 2}, {0x1F, 8}, {0x22, 8}, {0x23, 8}, {0x24, 9}, {0x25, 2},
-    {0x26, 10}, {0x37, 2}, {0x40, 8}, {0x4D, 11}, {0x4E, 12}, {0x4F, 13},
-    {0x50, 14}, {0x57, 3}, {0x58, 3}, {0x59, 3}, {0x64, 8}, {0x65, 10},
-    {0x66, 5}, {0x67, 15}, {0x6A, 16}, {0x6B, 17}, {0x6C, 7}, {0x78, 13},
-    {0x79, 12}, {0x7A, 11}, {0x7B, 6}, {0x7C, 14}, {0x7D, 18}, {0x7E, 19},
-    {0x86, 16}, {0x87, 8}, {0x88, 17}, {0x96, 20}, {0x97, 21}, {0xC8, 22},
-    {0xC9, 23}, {0xCA, 24}, {0xCB, 25}, {0xCC, 26},
+const std::pair<unsigned char, int> kDrivers[] = {
+    {0x01, 437},  {0x02, 850},  {0x03, 1252}, {0x04, 10000}, {0x08, 865},
+    {0x09, 437},  {0x0A, 850},  {0x0B, 437},  {0x0D, 437},   {0x0E, 850},
+    {0x0F, 437},  {0x10, 850},  {0x11, 437},  {0x12, 850},   {0x13, 932},
+    {0x14, 850},  {0x15, 437},  {0x16, 850},  {0x17, 865},   {0x18, 437},
+    {0x19, 437},  {0x1A, 850},  {0x1B, 437},  {0x1C, 863},   {0x1D, 850},
+    {0x1F, 852},  {0x22, 852},  {0x23, 852},  {0x24, 860},   {0x25, 850},
+    {0x26, 866},  {0x37, 850},  {0x40, 852},  {0x4D, 936},   {0x4E, 949},
+    {0x4F, 950},  {0x50, 874},  {0x57, 1252}, {0x58, 1252},  {0x59, 1252},
+    {0x64, 852},  {0x65, 866},  {0x66, 865},  {0x67, 861},   {0x6A, 737},
+    {0x6B, 857},  {0x6C, 863},  {0x78, 950},  {0x79, 949},   {0x7A, 936},
+    {0x7B, 932},  {0x7C, 874},  {0x7D, 1255}, {0x7E, 1256},  {0x86, 737},
+    {0x87, 852},  {0x88, 857},  {0x96, 10007}, {0x97, 10029}, {0xC8, 1250},
+    {0xC9, 1251}, {0xCA, 1254}, {0xCB, 1253}, {0xCC, 1257},
 };
-// The code pages kDriverBytes refers to by index.
-const int kDriverCodePages[] = {0,    437,  850,   1252,  10000, 865,  932,
-                                863,  852,  860,   866,   936,   949,  950,
-                                874,  861,  737,   857,   1255,  1256, 10007,
-                                10029, 1250, 1251, 1254, 1253, 1257};
 
 // Other names people give character sets, and their code pages.
 const std::pair<const char *, int> kAliases[] = {
@@ -233,9 +230,8 @@ bool ParseEncodingName(std::string_view text, Encoding *out) {
 }
 
 bool EncodingFromLanguageDriver(unsigned char driver, Encoding *out) {
-  for (const auto &entry : kDriverBytes)
-    if (entry[0] == driver)
-      return FromCodePage(kDriverCodePages[entry[1]], out);
+  for (const auto &[byte, code_page] : kDrivers)
+    if (byte == driver) return FromCodePage(code_page, out);
   return false;
 }
 
@@ -257,8 +253,8 @@ Decoder::~Decoder() {
 
 bool Decoder::Open(const Encoding &encoding, std::string *error) {
   if (encoding.kind == Encoding::kUtf8) return true;
-  single_byte_ = true;
   if (encoding.kind == Encoding::kLatin1) {
+    single_byte_ = true;
     for (unsigned b = 0; b < 256; b++) AppendCodePoint(b, &table_[b]);
     return true;
   }
