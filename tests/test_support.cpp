@@ -45,7 +45,7 @@ std::string CorpusDir() {
 
 std::string NoCorpusReason() {
   return "no corpus at " VRIX_CORPUS_DIR
-         "; give its folder to CMake with -DVRIX_CORPUS=DIR";
+         " (give its folder to CMake with -DVRIX_CORPUS=DIR)";
 }
 
 std::string DbfTable::Record(const std::vector<std::string> &values,
