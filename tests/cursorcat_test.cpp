@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "file_checks.h"
 #include "test_support.h"
 #include "text_encoding.h"
 
@@ -149,6 +150,30 @@ TEST(DecoderTest, DecodesIntoUtf8AndCountsWhatDoesNot) {
   EXPECT_EQ(Decoded("GBK", "a\xC4"), Result("a\xEF\xBF\xBD", 1));
   EXPECT_EQ(Decoded("utf-8", "caf\xE9!"), Result("caf\xEF\xBF\xBD!", 1));
   EXPECT_EQ(Decoded("utf-8", "K\xC3\xB6ln"), Result("K\xC3\xB6ln", 0));
+}
+
+// Lines and CR LF pairs that the scan's 64 KB chunks cut still count as one
+// line each; cut rows and the long line get their own line numbers.
+TEST(CsvLossTest, LinesAcrossTheScansChunksKeepTheirNumbers) {
+  std::string bytes;
+  int64_t line = 1;
+  while (bytes.size() < 65536 - 200) bytes += "a,b\n", line++;
+  bytes += std::string(65535 - bytes.size(), 'p') + "\r\n";  // CR LF cut by the chunk
+  line++;
+  std::string wide;
+  for (int i = 0; i < 300; i++) wide += (i ? ",f" : "f") + std::to_string(i);
+  while (bytes.size() < 2 * 65536 - wide.size() / 2) bytes += "c\r", line++;
+  int64_t wide_line = line;
+  bytes += wide + "\n\n" + wide + "\n";  // the first cut by the chunk
+  line += 3;
+  int64_t long_line = line;
+  bytes += std::string(9000, 'z') + "\n" + wide + "\n";
+  cursorcat::CsvLoss loss;
+  ASSERT_TRUE(cursorcat::ScanCsvLoss(testsupport::WriteTempFile("chunks.csv", bytes), &loss));
+  EXPECT_EQ(loss.first_cut_line, wide_line);
+  EXPECT_EQ(loss.first_cut_fields, 300);
+  EXPECT_EQ(loss.cut_lines, 2);  // not the one after the long line
+  EXPECT_EQ(loss.long_line, long_line);
 }
 
 // Reads one JSON string at p: every byte well-formed UTF-8, no raw control
