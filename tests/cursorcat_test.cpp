@@ -162,9 +162,9 @@ TEST(CsvLossTest, LinesAcrossTheScansChunksKeepTheirNumbers) {
   line++;
   std::string wide;
   for (int i = 0; i < 300; i++) wide += (i ? ",f" : "f") + std::to_string(i);
-  while (bytes.size() < 2 * 65536 - wide.size() / 2) bytes += "c\r", line++;
+  while (bytes.size() < 2 * 65536 - 60) bytes += "c\r", line++;
   int64_t wide_line = line;
-  bytes += wide + "\n\n" + wide + "\n";  // the first cut by the chunk
+  bytes += wide + "\n\n" + wide + "\n";  // the first cut 60 bytes in
   line += 3;
   int64_t long_line = line;
   bytes += std::string(9000, 'z') + "\n" + wide + "\n";
