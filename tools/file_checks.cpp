@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #if defined(_WIN32)
@@ -183,6 +184,12 @@ std::string RefusalReason(const std::string &path, const std::string &format) {
   return why.empty() ? why : "not a dBase table this reader accepts: " + why;
 }
 
+// The first c in [p, end), or end.
+const unsigned char *Find(const unsigned char *p, const unsigned char *end, int c) {
+  const void *at = memchr(p, c, static_cast<size_t>(end - p));
+  return at ? static_cast<const unsigned char *>(at) : end;
+}
+
 bool ScanCsvLoss(const std::string &path, CsvLoss *out) {
   *out = CsvLoss{};
   std::error_code ec;
@@ -205,21 +212,32 @@ bool ScanCsvLoss(const std::string &path, CsvLoss *out) {
   static unsigned char chunk[1 << 16];
   size_t got;
   while (out->long_line == 0 && (got = fread(chunk, 1, sizeof chunk, file)) > 0) {
-    for (size_t i = 0; i < got; i++) {
-      unsigned char c = chunk[i];
-      if (c == '\n' && after_cr) {  // the LF of a CR LF
+    const unsigned char *p = chunk, *end = chunk + got;
+    const unsigned char *next_cr = Find(p, end, '\r'), *next_lf = Find(p, end, '\n');
+    while (p < end) {
+      if (after_cr && *p == '\n') {  // the LF of a CR LF
         after_cr = false;
+        p++;
         continue;
       }
-      after_cr = c == '\r';
-      if (c == '\r' || c == '\n') {
-        end_line();
-        continue;
-      }
-      commas += c == ',';
-      if (++length > kMaxCsvLine) {
+      after_cr = false;
+      if (next_cr < p) next_cr = Find(p, end, '\r');
+      if (next_lf < p) next_lf = Find(p, end, '\n');
+      const unsigned char *stop = next_cr < next_lf ? next_cr : next_lf;
+      int64_t n = stop - p;
+      if (length + n > kMaxCsvLine) {
         out->long_line = line;
         break;
+      }
+      // A line shorter than 128 bytes cannot hold 129 fields; commas are
+      // counted only in longer lines and in lines a chunk cuts.
+      if (stop == end || length + n >= kMaxCsvFields)
+        commas += std::count(p, stop, ',');
+      length += n;
+      p = stop;
+      if (p < end) {
+        after_cr = *p++ == '\r';
+        end_line();
       }
     }
   }
