@@ -87,7 +87,7 @@ uint64_t ReadFloor(const std::string &path) {
 
 // Asks the cursor for every value of every row through the definition's
 // slots, as the host does, copying each value into the scratch buffer.
-void ScanCursor(const DBCursorDefinition &d, void *state, ScanCount *n) {
+void ScanCursor(const testhost::CursorSlots &d, void *state, ScanCount *n) {
   *n = ScanCount{};
   while (d.next_row(state)) {
     size_t at = 0;
@@ -399,7 +399,7 @@ void TimeRound(testhost::Plugin &plugin, const std::string &path,
   replay->rows_left = t->count.rows;
   replay->row = 0;
   ScanCount replayed;
-  ScanCursor(kReplayDefinition, replay, &replayed);
+  ScanCursor(testhost::ReadCursorSlots(&kReplayDefinition), replay, &replayed);
   double replay_end = Now();
   t->floor_seconds.push_back(floor_end - start);
   t->scan_seconds.push_back(scan_end - floor_end);

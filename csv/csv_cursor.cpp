@@ -3,8 +3,10 @@
 // no column names.
 #include "csv_cursor.h"
 
+#include <stddef.h>
 #include <stdlib.h>
 
+#include "../host/cursor_open.h"
 #include "../host/entry.h"
 #include "csv_scanner.h"
 
@@ -32,11 +34,21 @@ CSVCursorState *State(void *state) {
   return static_cast<CSVCursorState *>(state);
 }
 
-// Closes the file and frees the state.
-void ReleaseState(CSVCursorState *s) {
-  ReadBufferClose(&s->input);
-  free(s);
+// Makes the first read, to see whether the file can be read at all, and
+// scans the first row ahead; false when that read fails.
+bool PrepareFile(void *state) {
+  CSVCursorState *s = State(state);
+  ReadBufferRefill(&s->input);
+  if (s->input.failed) return false;
+  s->row_available = CSVScanLine(s);
+  s->first_row_pending = true;
+  return true;
 }
+
+static_assert(offsetof(CSVCursorState, input) == 0,
+              "the shared open finds the read buffer first in the state");
+const CursorKind kFileKind = {sizeof(CSVCursorState), PrepareFile,
+                              CSVCloseCursor, &kCursorDefinition};
 
 }  // namespace
 
@@ -46,24 +58,7 @@ const PluginRegistration kPluginRegistration = {
 // Opens the file named by the item and scans its first row; null when the
 // file cannot be opened or its first read fails.
 DatabaseCursor OpenCSVCursor(FolderItem item) {
-  HostString path = VRIXpathFromFolderItem(item);
-  if (path == nullptr) return nullptr;
-  auto *s = static_cast<CSVCursorState *>(calloc(1, sizeof(CSVCursorState)));
-  if (s == nullptr) return nullptr;
-  if (!ReadBufferOpen(&s->input, path)) {
-    free(s);
-    return nullptr;
-  }
-  ReadBufferRefill(&s->input);  // the first scan's read, made here to see
-  if (s->input.failed) {        // whether the file can be read at all
-    ReleaseState(s);
-    return nullptr;
-  }
-  s->row_available = CSVScanLine(s);
-  s->first_row_pending = true;
-  DatabaseCursor cursor = VRIXdbCursorFromDBCursor(s, &kCursorDefinition);
-  if (cursor == nullptr) ReleaseState(s);
-  return cursor;
+  return OpenCursorOfKind(item, kFileKind);
 }
 
 // Field count of the current row; 0 when the file has no row.
@@ -82,9 +77,7 @@ void CSVColumnValue(void *state, int32_t column, const char **value,
     count = s->field_lengths[column];
     code = ColumnTypeText;
   }
-  if (value) *value = bytes;
-  if (type) *type = code;
-  if (length) *length = count;
+  WriteColumnValue(bytes, code, count, value, type, length);
 }
 
 // Makes the next row current: the one scanned at open first, then one scan
@@ -100,4 +93,7 @@ unsigned char CSVNextRow(void *state) {
 }
 
 // Closes the file and releases the state.
-void CSVCloseCursor(void *state) { ReleaseState(State(state)); }
+void CSVCloseCursor(void *state) {
+  ReadBufferClose(&State(state)->input);
+  free(state);
+}

@@ -10,9 +10,11 @@
 //   header length..  records: flag byte ('*' = deleted), then the fields
 #include "dbf_cursor.h"
 
+#include <stddef.h>
 #include <stdlib.h>
 
 #include "../host/byte_search.h"
+#include "../host/cursor_open.h"
 #include "../host/entry.h"
 
 namespace {
@@ -148,6 +150,22 @@ DBFCursorState *State(void *state) {
   return static_cast<DBFCursorState *>(state);
 }
 
+// Reads the catalogue and moves to the first record; false refuses the
+// table.
+bool PrepareTable(void *state) {
+  DBFCursorState *s = State(state);
+  s->current_record = -1;
+  int32_t header_length;
+  if (!ReadCatalogue(s, &header_length)) return false;
+  SkipToRecords(&s->input, header_length);
+  return true;
+}
+
+static_assert(offsetof(DBFCursorState, input) == 0,
+              "the shared open finds the read buffer first in the state");
+const CursorKind kTableKind = {sizeof(DBFCursorState), PrepareTable,
+                               DBFCloseCursor, &kCursorDefinition};
+
 // Length of the width bytes at buffer offset start without the spaces at
 // their end. The search reads nothing outside the buffer's first
 // start + width bytes, all of them inside the current record or before it.
@@ -165,24 +183,7 @@ const PluginRegistration kPluginRegistration = {
 // Opens the table named by the item and returns a cursor over its live
 // records, or null when the file cannot be read as a dBase table.
 DatabaseCursor OpenDBFCursor(FolderItem item) {
-  HostString path = VRIXpathFromFolderItem(item);
-  if (path == nullptr) return nullptr;
-  auto *s = static_cast<DBFCursorState *>(calloc(1, sizeof(DBFCursorState)));
-  if (s == nullptr) return nullptr;
-  if (!ReadBufferOpen(&s->input, path)) {
-    free(s);
-    return nullptr;
-  }
-  s->current_record = -1;
-  int32_t header_length;
-  if (!ReadCatalogue(s, &header_length)) {
-    ReleaseState(s);
-    return nullptr;
-  }
-  SkipToRecords(&s->input, header_length);
-  DatabaseCursor cursor = VRIXdbCursorFromDBCursor(s, &kCursorDefinition);
-  if (cursor == nullptr) ReleaseState(s);
-  return cursor;
+  return OpenCursorOfKind(item, kTableKind);
 }
 
 // Number of columns in the catalogue.
@@ -211,9 +212,7 @@ void DBFColumnValue(void *state, int32_t column, const char **value,
     count = TrimmedLength(s->input.bytes, start, s->column_widths[column]);
     code = ColumnTypeText;
   }
-  if (value) *value = bytes;
-  if (type) *type = code;
-  if (length) *length = count;
+  WriteColumnValue(bytes, code, count, value, type, length);
 }
 
 // Makes the next record not flagged deleted current; 0 when the file has

@@ -1,7 +1,10 @@
-// VRIXPluginMain, the resolver slot and the entry cache.
+// VRIXPluginMain, the resolver slot, and the wrappers both cursors call.
+// The string wrappers only the dBase cursor calls are in string_entries.cpp.
 #include "entry.h"
 
 #include <string.h>
+
+#include "entry_binding.h"
 
 #if defined(_WIN32)
 #define VRIX_EXPORT extern "C" __declspec(dllexport)
@@ -9,33 +12,14 @@
 #define VRIX_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-namespace {
-
-// The resolver handed to VRIXPluginMain; never cleared.
 HostEntryResolver resolver_slot;
 
-// One cache slot per host entry: its name and the resolver's answer.
-struct EntrySlot {
-  const char *name;
-  void *function;
-};
+namespace {
 
 EntrySlot register_cursor_slot = {"PluginRegisterDBCursor", nullptr};
 EntrySlot register_method_slot = {"PluginRegisterMethod", nullptr};
 EntrySlot path_slot = {"VRIXpathFromFolderItem", nullptr};
-EntrySlot build_string_slot = {"VRIXBuildString", nullptr};
-EntrySlot lock_string_slot = {"VRIXLockString", nullptr};
-EntrySlot unlock_string_slot = {"VRIXUnlockString", nullptr};
 EntrySlot cursor_slot = {"VRIXdbCursorFromDBCursor", nullptr};
-
-// Returns the slot's function as type F, asking the resolver while the slot
-// is empty; null when there is no resolver or it does not know the entry.
-template <typename F>
-F Bind(EntrySlot &slot) {
-  if (slot.function == nullptr && resolver_slot != nullptr)
-    slot.function = resolver_slot(slot.name);
-  return reinterpret_cast<F>(slot.function);
-}
 
 }  // namespace
 
@@ -52,23 +36,6 @@ void PluginRegisterMethod(const MethodDefinition *definition) {
 HostString VRIXpathFromFolderItem(FolderItem item) {
   auto f = Bind<VRIXpathFromFolderItemFn>(path_slot);
   return f ? f(item) : nullptr;
-}
-
-HostString VRIXBuildString(const char *bytes, int32_t count) {
-  auto f = Bind<VRIXBuildStringFn>(build_string_slot);
-  return f ? f(bytes, count) : nullptr;
-}
-
-bool VRIXLockString(HostString string) {
-  auto f = Bind<VRIXLockStringFn>(lock_string_slot);
-  if (f) f(string);
-  return f != nullptr;
-}
-
-bool VRIXUnlockString(HostString string) {
-  auto f = Bind<VRIXUnlockStringFn>(unlock_string_slot);
-  if (f) f(string);
-  return f != nullptr;
 }
 
 DatabaseCursor VRIXdbCursorFromDBCursor(void *state,

@@ -11,3 +11,4 @@ cmake --build build-sanitize -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --preset sanitize -j"$(nproc)"
+cmake -DLOG=build-sanitize/Testing/Temporary/LastTest.log -P tests/skip_reasons.cmake

@@ -24,6 +24,8 @@ cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
 
+cmake -DLOG="$dir"/Testing/Temporary/LastTest.log -P tests/skip_reasons.cmake
+
 for dll in "$dir"/bin/dbfcursor.dll "$dir"/bin/csvcursor.dll; do
   echo "== $dll: format, imported DLLs and exported names"
   "$objdump" -p "$dll" |

@@ -8,3 +8,4 @@ need_build_packages
 cmake -S . -B build -DBUILD_TESTING=ON -DVRIX_BENCH=ON >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+cmake -DLOG=build/Testing/Temporary/LastTest.log -P tests/skip_reasons.cmake

@@ -50,6 +50,27 @@ const EntryName kEntries[] = {
 
 }  // namespace
 
+// Word i of a registered record, read as type T.
+template <typename T>
+T Word(const void *record, int i) {
+  return reinterpret_cast<T>(static_cast<const uintptr_t *>(record)[i]);
+}
+
+CursorSlots ReadCursorSlots(const void *definition) {
+  CursorSlots s;
+  s.version = Word<uintptr_t>(definition, 0);
+  s.close = Word<CursorCloseFn>(definition, 2 + 0);
+  s.column_count = Word<CursorColumnCountFn>(definition, 2 + 1);
+  s.column_name = Word<CursorColumnNameFn>(definition, 2 + 2);
+  s.column_value = Word<CursorColumnValueFn>(definition, 2 + 4);
+  s.next_row = Word<CursorNextRowFn>(definition, 2 + 6);
+  return s;
+}
+
+MethodRecord ReadMethod(const void *definition) {
+  return {Word<MethodFn>(definition, 0), Word<const char *>(definition, 2)};
+}
+
 Host &Host::Get() {
   static Host host;
   return host;
@@ -70,6 +91,7 @@ void Host::Reset() {
   versions.clear();
   cursor_definitions.clear();
   method_definitions.clear();
+  registrations.clear();
 }
 
 HostEntryResolver Host::Resolver() { return &Host::Resolve; }
@@ -136,16 +158,17 @@ std::string Host::Text(HostString s) const {
 
 void Host::RegisterPluginVersion(int32_t version) {
   Get().versions.push_back(version);
+  Get().registrations.push_back("version");
 }
 
 void Host::PluginRegisterDBCursor(void *definition) {
-  Get().cursor_definitions.push_back(
-      static_cast<const DBCursorDefinition *>(definition));
+  Get().cursor_definitions.push_back(definition);
+  Get().registrations.push_back("cursor");
 }
 
 void Host::PluginRegisterMethod(void *definition) {
-  Get().method_definitions.push_back(
-      static_cast<const MethodDefinition *>(definition));
+  Get().method_definitions.push_back(definition);
+  Get().registrations.push_back("method");
 }
 
 HostString Host::PathFromFolderItem(void *item) {
@@ -170,8 +193,7 @@ void Host::LockString(HostString s) {
 void Host::UnlockString(HostString s) { Get().Unlock(s); }
 
 void *Host::CursorFromDBCursor(void *state, void *definition) {
-  auto *cursor = new CursorRecord{
-      state, static_cast<const DBCursorDefinition *>(definition)};
+  auto *cursor = new CursorRecord{state, ReadCursorSlots(definition)};
   Get().cursors_.insert(cursor);
   return cursor;
 }
@@ -217,7 +239,7 @@ std::vector<std::string> Cursor::Row() {
 
 void Cursor::Close() {
   if (!record_) return;
-  record_->definition->close(record_->state);
+  record_->slots.close(record_->state);
   Host::Get().ForgetCursor(record_);
   record_ = nullptr;
 }
@@ -295,12 +317,14 @@ void Plugin::CallMain(HostEntryResolver resolver) {
   if (host.versions.size() > versions) version_ = host.versions.back();
   if (host.cursor_definitions.size() > cursors)
     cursor_ = host.cursor_definitions.back();
-  if (host.method_definitions.size() > methods)
+  if (host.method_definitions.size() > methods) {
     method_ = host.method_definitions.back();
+    method_record_ = ReadMethod(method_);
+  }
 }
 
 DatabaseCursor Plugin::OpenItem(FolderItem item) {
-  return method_ ? method_->function(item) : nullptr;
+  return method_record_.function ? method_record_.function(item) : nullptr;
 }
 
 DatabaseCursor Plugin::Open(const std::string &path) {

@@ -31,10 +31,31 @@ struct FolderItemRecord {
   HostString path;
 };
 
+// A registered cursor definition as the host reads it: word by word, each
+// word pointer-sized, word 0 the version and callback slot k word 2 + k.
+// Read by index, never through the plug-ins' declaration of the record.
+struct CursorSlots {
+  uintptr_t version = 0;
+  CursorCloseFn close = nullptr;                // slot 0
+  CursorColumnCountFn column_count = nullptr;   // slot 1
+  CursorColumnNameFn column_name = nullptr;     // slot 2
+  CursorColumnValueFn column_value = nullptr;   // slot 4
+  CursorNextRowFn next_row = nullptr;           // slot 6
+};
+CursorSlots ReadCursorSlots(const void *definition);
+
+// A registered method definition as the host reads it: word 0 the
+// function, word 2 the declaration text.
+struct MethodRecord {
+  MethodFn function = nullptr;
+  const char *declaration = nullptr;
+};
+MethodRecord ReadMethod(const void *definition);
+
 // The host's record behind a DatabaseCursor.
 struct CursorRecord {
   void *state;
-  const DBCursorDefinition *definition;
+  CursorSlots slots;
 };
 
 // Host-wide state: what was registered, what the resolver was asked, and
@@ -71,8 +92,10 @@ class Host {
 
   // What registration recorded.
   std::vector<int32_t> versions;
-  std::vector<const DBCursorDefinition *> cursor_definitions;
-  std::vector<const MethodDefinition *> method_definitions;
+  std::vector<const void *> cursor_definitions;  // addresses as registered
+  std::vector<const void *> method_definitions;
+  // Every registration call in order: "version", "cursor" or "method".
+  std::vector<std::string> registrations;
 
   // Host entries; public so the resolver table can name them.
   static void RegisterPluginVersion(int32_t version);
@@ -118,7 +141,7 @@ class Cursor {
   ~Cursor() { Close(); }
 
   void *State() const { return record_->state; }
-  const DBCursorDefinition &Definition() const { return *record_->definition; }
+  const CursorSlots &Definition() const { return record_->slots; }
 
   bool Next();
   int32_t ColumnCount();
@@ -154,8 +177,10 @@ class Plugin {
   // registered.
   void CallMain(HostEntryResolver resolver);
 
-  const DBCursorDefinition *cursor_definition() const { return cursor_; }
-  const MethodDefinition *method_definition() const { return method_; }
+  // The registered records' addresses, or null when none was registered.
+  const void *cursor_definition() const { return cursor_; }
+  const void *method_definition() const { return method_; }
+  const MethodRecord &method() const { return method_record_; }
   int32_t version() const { return version_; }
 
   // Calls the registered method with a FolderItem for path, or with a null
@@ -170,8 +195,9 @@ class Plugin {
   std::string loaded_path_;
   bool remove_copy_ = false;
   void (*main_)(HostEntryResolver) = nullptr;
-  const DBCursorDefinition *cursor_ = nullptr;
-  const MethodDefinition *method_ = nullptr;
+  const void *cursor_ = nullptr;
+  const void *method_ = nullptr;
+  MethodRecord method_record_;
   int32_t version_ = 0;
 };
 

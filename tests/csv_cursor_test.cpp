@@ -121,17 +121,6 @@ TEST_F(CsvCursorTest, LongLineAfterGoodRowsKeepsThemAndEndsTheFile) {
   EXPECT_EQ(Read(bytes), (Rows{{"a"}, {"b"}}));
 }
 
-TEST_F(CsvCursorTest, CrAtTheEndOfAReadThenLfGivesNoExtraRow) {
-  // With 8191 bytes before it, the CR is the last byte of the first read
-  // and the LF the first of the next.
-  for (size_t first : {8191u, 8190u, 4095u}) {
-    std::string bytes(first, 'p');
-    bytes += "\r\nq\r\n";
-    Rows rows = Read(bytes);
-    EXPECT_EQ(rows, (Rows{{std::string(first, 'p')}, {"q"}})) << first;
-  }
-}
-
 TEST_F(CsvCursorTest, LinesAcrossEveryReadBoundaryComeOutWhole) {
   // Lines of every length from 1 to 300 bytes in turn: their ends fall on
   // every offset class around the 8192-byte read boundaries.

@@ -12,6 +12,7 @@
 
 #include <random>
 
+#include "file_checks.h"
 #include "holdings.h"
 #include "test_support.h"
 
@@ -49,11 +50,23 @@ std::vector<Damage> Cases() {
       {"OnlyLineEnds", "\r\n\n\r\r\n\n\n\r", {}},
       {"NulAndHighBytes", string("\0,\xff\xfe\n\x80\0\0,\xc3\xa9\r\n", 13),
        {{string(1, '\0'), "\xff\xfe"}, {string("\x80\0\0", 3), "\xc3\xa9"}}},
-      // One line of the first read ends in CR, its LF comes with the next.
+      // One line of the first read ends in CR, its LF comes with the next;
+      // and the same CR LF one byte and half a read earlier.
       {"CrLastOfReadThenLf", string(8191, 'x') + "\r\nnext,row\n",
        {{string(8191, 'x')}, {"next", "row"}}},
-      {"CrLastOfLaterReadThenLf", "a,b\n" + string(8187, 'y') + "\r\nlast\n",
+      {"CrLfAtTheEndOfRead", string(8190, 'p') + "\r\nq\r\n",
+       {{string(8190, 'p')}, {"q"}}},
+      {"CrLfInMidRead", string(4095, 'p') + "\r\nq\r\n", {{string(4095, 'p')}, {"q"}}},
+      // The same after a row: the CR is still the last byte of the first read.
+      {"RowThenCrLastOfReadThenLf", "a,b\n" + string(8187, 'y') + "\r\nlast\n",
        {{"a", "b"}, {string(8187, 'y')}, {"last"}}},
+      // The third line starts at offset 8005, past what the first read
+      // holds whole; the read that follows fills the buffer up to offset
+      // 8005 + 8192, so the CR at 16196 is its last byte and the LF comes
+      // with the read after it.
+      {"CrLastOfLaterReadThenLf",
+       "a,b\n" + string(8000, 'y') + "\n" + string(8191, 'z') + "\r\nlast\n",
+       {{"a", "b"}, {string(8000, 'y')}, {string(8191, 'z')}, {"last"}}},
       {"Fields129", Joined(Fields(0, 129)) + "\nnext\n",
        {Fields(0, 128), {"next"}}},
       {"Fields300", Joined(Fields(0, 300)) + "\r\n" + Joined(Fields(0, 2)),
@@ -144,6 +157,39 @@ TEST_P(CsvDamageTest, YieldsTheFilesOwnRowsThenEnds) {
     EXPECT_FALSE(cursor->Next());
   }
   EXPECT_EQ(CurrentHoldings(), before);
+}
+
+// The non-empty lines of a file and each one's field count, the plain way.
+std::vector<size_t> LineFieldCounts(const std::string &bytes) {
+  std::vector<size_t> counts;
+  size_t fields = 1, length = 0;
+  for (size_t i = 0; i <= bytes.size(); i++) {
+    char c = i < bytes.size() ? bytes[i] : '\n';
+    if (c == '\r' || c == '\n') {
+      if (length > 0) counts.push_back(fields);
+      fields = 1;
+      length = 0;
+    } else {
+      length++;
+      fields += c == ',';
+    }
+  }
+  return counts;
+}
+
+// cursorcat's scan warns of a line that ends the rows exactly when the
+// reader yields fewer rows than the file has non-empty lines, and counts
+// the rows cut at 128 fields among those it yields.
+TEST_P(CsvDamageTest, CursorcatSeesWhereTheReaderDropsData) {
+  const Damage &d = GetParam();
+  std::string path = testsupport::WriteTempFile("loss-" + d.name + ".csv", d.bytes);
+  cursorcat::CsvLoss loss;
+  ASSERT_TRUE(cursorcat::ScanCsvLoss(path, &loss));
+  std::vector<size_t> lines = LineFieldCounts(d.bytes);
+  EXPECT_EQ(loss.long_line != 0, d.rows.size() < lines.size()) << loss.long_line;
+  int64_t cut = 0;
+  for (size_t i = 0; i < d.rows.size(); i++) cut += lines[i] > 128;
+  EXPECT_EQ(loss.cut_lines, cut);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CsvDamageTest, ::testing::ValuesIn(Cases()),

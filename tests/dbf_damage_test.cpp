@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <random>
 
+#include "file_checks.h"
 #include "holdings.h"
 #include "test_support.h"
 
@@ -218,6 +219,16 @@ TEST_P(DbfDamageTest, RefusesOrYieldsTheFilesOwnRows) {
   }
   EXPECT_EQ(CurrentHoldings(), before);
   EXPECT_TRUE(Host::Get().Errors().empty());
+}
+
+// cursorcat's header check gives a reason exactly for the tables the
+// reader refuses, and for the one that opens, the bytes its rows leave over.
+TEST_P(DbfDamageTest, CursorcatGivesAReasonExactlyWhenTheReaderRefuses) {
+  const Damage &d = GetParam();
+  const std::string first = d.bytes.substr(0, cursorcat::kFirstReadSize);
+  std::string why = cursorcat::DbfRefusal(
+      reinterpret_cast<const unsigned char *>(first.data()), first.size());
+  EXPECT_EQ(why.empty(), d.opens) << why;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DbfDamageTest, ::testing::ValuesIn(Cases()),

@@ -109,7 +109,7 @@ TEST_F(DbfOpenTest, RefusesHeaderNumbersItCannotRead) {
 }
 
 TEST_F(DbfOpenTest, RefusesTheCorpusDbaseIITable) {
-  if (testsupport::CorpusDir().empty()) GTEST_SKIP() << "no corpus";
+  if (testsupport::CorpusDir().empty()) GTEST_SKIP() << testsupport::NoCorpusReason();
   // dBase II: bytes 8 and 9 read as a header length of 19781.
   EXPECT_FALSE(plugin_->OpenCursor(testsupport::CorpusDir() +
                                    "/dbf/infused_dbase_02.dbf"));
@@ -286,7 +286,7 @@ TEST_F(DbfOpenTest, NameReferences) {
 }
 
 TEST_F(DbfOpenTest, CorpusColumnNames) {
-  if (testsupport::CorpusDir().empty()) GTEST_SKIP() << "no corpus";
+  if (testsupport::CorpusDir().empty()) GTEST_SKIP() << testsupport::NoCorpusReason();
   auto cursor = plugin_->OpenCursor(testsupport::CorpusDir() + "/dbf/infused_dbase_03.dbf");
   ASSERT_TRUE(cursor);
   std::vector<std::string> names = ColumnNames(*cursor);

@@ -184,16 +184,30 @@ TEST_F(DbfRowsTest, TableWithoutColumnsYieldsOneRowPerLiveRecord) {
   EXPECT_EQ(rows, 3);
 }
 
+// Every value of a row, taken first and read only after the other calls a
+// host makes on that row (count, names, the values again), still holds its
+// bytes; records cross many reads on the way.
 TEST_F(DbfRowsTest, ValuesStayValidUntilTheNextRow) {
-  auto [table, expected] = NumberedTable(2000, 20, [](int) { return false; });
+  DbfTable table;
+  table.fields = {{"A", 6}, {"B", 6}, {"C", 6}};
+  Rows expected;
+  for (int i = 0; i < 2000; i++) {
+    std::string n = std::to_string(i);
+    expected.push_back({"a" + n, "b" + n, "c" + n});
+    table.Add(expected.back());
+  }
   auto cursor = Open(table);
   ASSERT_TRUE(cursor);
   for (const auto &row : expected) {
     ASSERT_TRUE(cursor->Next());
-    testhost::Value a = cursor->ColumnValue(0);
-    EXPECT_EQ(cursor->Row(), row);
-    EXPECT_EQ(cursor->ColumnValue(0).bytes, a.bytes);  // asked again: the same
-    EXPECT_EQ(a.Text(), row[0]);
+    std::vector<testhost::Value> taken;
+    for (int32_t i = 0; i < 3; i++) taken.push_back(cursor->ColumnValue(i));
+    EXPECT_EQ(cursor->ColumnCount(), 3);
+    for (int32_t i = 2; i >= 0; i--) {
+      EXPECT_TRUE(cursor->ColumnName(i));
+      EXPECT_EQ(cursor->ColumnValue(i).bytes, taken[i].bytes);  // asked again: the same
+    }
+    for (int32_t i = 0; i < 3; i++) ASSERT_EQ(taken[i].Text(), row[i]) << "column " << i;
   }
   EXPECT_FALSE(cursor->Next());
 }
@@ -238,7 +252,7 @@ Rows ExpectedRows(const std::string &path) {
 
 TEST_F(DbfRowsTest, CorpusTablesYieldTheirExpectedRows) {
   std::vector<CorpusEntry> entries = CorpusEntries();
-  if (entries.empty()) GTEST_SKIP() << "no corpus";
+  if (entries.empty()) GTEST_SKIP() << testsupport::NoCorpusReason();
   std::string dir = testsupport::CorpusDir() + "/";
   for (const CorpusEntry &e : entries) {
     SCOPED_TRACE(e.file);

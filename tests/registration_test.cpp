@@ -24,6 +24,9 @@ const PluginCase kPlugins[] = {
     {"csvcursor", 3, "OpenCSVCursor(f As FolderItem) As DatabaseCursor", false},
 };
 
+// Names a case by its plug-in in test listings.
+void PrintTo(const PluginCase &c, std::ostream *out) { *out << c.name; }
+
 class RegistrationTest : public ::testing::TestWithParam<PluginCase> {
  protected:
   void SetUp() override { Host::Get().Reset(); }
@@ -38,6 +41,8 @@ TEST_P(RegistrationTest, RegistersVersionCursorAndMethodInOrder) {
   auto plugin = LoadPlugin(GetParam().name);
   ASSERT_TRUE(plugin);
   Host &host = Host::Get();
+  EXPECT_EQ(host.registrations,
+            (std::vector<std::string>{"version", "cursor", "method"}));
   ASSERT_EQ(host.versions, std::vector<int32_t>{GetParam().version});
   ASSERT_EQ(host.cursor_definitions.size(), 1u);
   ASSERT_EQ(host.method_definitions.size(), 1u);
@@ -75,16 +80,78 @@ TEST_P(RegistrationTest, WithoutVersionEntryTheRecordsAreStillRegistered) {
   EXPECT_EQ(Host::Get().method_definitions.size(), 1u);
 }
 
+// What the resolvers below were asked for, in order.
+std::vector<std::string> asked_of_poor_resolver;
+
+// Knows no entry.
+void *EmptyResolver(const char *name) {
+  asked_of_poor_resolver.push_back(name);
+  return nullptr;
+}
+
+// Knows only the method registration.
+void *MethodOnlyResolver(const char *name) {
+  asked_of_poor_resolver.push_back(name);
+  return std::string(name) == "PluginRegisterMethod"
+             ? reinterpret_cast<void *>(&Host::PluginRegisterMethod)
+             : nullptr;
+}
+
+// Without a resolver, or with one that knows nothing, the entry goes on
+// through every step; with only the method known, opens give null and ask
+// again each time; a later entry with the host's resolver then registers
+// the rest and opens files: no null answer was kept.
 TEST_P(RegistrationTest, NoResolverOrOneThatKnowsNothingIsSurvived) {
   std::string error;
   testhost::Plugin::Options no_main{.call_main = false, .private_copy = true};
   auto plugin = testhost::Plugin::Load(testsupport::PluginPath(GetParam().name),
                                        no_main, &error);
   ASSERT_TRUE(plugin) << error;
+  Host &host = Host::Get();
   plugin->CallMain(nullptr);
-  plugin->CallMain([](const char *) -> void * { return nullptr; });
-  EXPECT_TRUE(Host::Get().versions.empty());
-  EXPECT_TRUE(Host::Get().method_definitions.empty());
+  asked_of_poor_resolver.clear();
+  plugin->CallMain(EmptyResolver);
+  EXPECT_EQ(asked_of_poor_resolver,
+            (std::vector<std::string>{"RegisterPluginVersion", "PluginRegisterDBCursor",
+                                      "PluginRegisterMethod"}));
+  EXPECT_TRUE(host.registrations.empty());
+
+  plugin->CallMain(MethodOnlyResolver);
+  ASSERT_EQ(host.registrations, std::vector<std::string>{"method"});
+  std::string path = testsupport::WriteTempFile(
+      std::string("survived.") + (GetParam().has_column_name ? "dbf" : "csv"),
+      GetParam().has_column_name ? DbfTable{{{"A", 1}}, {" x"}}.Bytes()
+                                 : std::string("x\n"));
+  asked_of_poor_resolver.clear();
+  EXPECT_EQ(plugin->Open(path), nullptr);
+  EXPECT_EQ(plugin->Open(path), nullptr);
+  EXPECT_EQ(asked_of_poor_resolver,
+            (std::vector<std::string>{"VRIXpathFromFolderItem", "VRIXpathFromFolderItem"}));
+
+  plugin->CallMain(Host::Resolver());
+  EXPECT_EQ(host.registrations,
+            (std::vector<std::string>{"method", "version", "cursor", "method"}));
+  EXPECT_EQ(host.versions, std::vector<int32_t>{GetParam().version});
+  auto cursor = plugin->OpenCursor(path);
+  ASSERT_TRUE(cursor);
+  EXPECT_TRUE(cursor->Next());
+}
+
+// The version entry is asked of the resolver on every entry, never kept:
+// a host may answer differently each time.
+TEST_P(RegistrationTest, VersionEntryIsAskedAfreshOnEveryEntry) {
+  auto plugin = LoadPlugin(GetParam().name);
+  ASSERT_TRUE(plugin);
+  Host &host = Host::Get();
+  plugin->CallMain(Host::Resolver());
+  plugin->CallMain(Host::Resolver());
+  EXPECT_EQ(host.Asked("RegisterPluginVersion"), 3);
+  EXPECT_EQ(host.versions, std::vector<int32_t>(3, GetParam().version));
+  // The cached entries are not asked again.
+  EXPECT_EQ(host.Asked("PluginRegisterMethod"), 1);
+  EXPECT_EQ(host.registrations,
+            (std::vector<std::string>{"version", "cursor", "method", "version", "cursor",
+                                      "method", "version", "cursor", "method"}));
 }
 
 TEST_P(RegistrationTest, EachEntryIsAskedForOnceAndASecondOpenAsksNothing) {

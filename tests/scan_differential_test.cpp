@@ -171,7 +171,7 @@ TEST_F(CsvDifferentialTest, RandomFiles) {
 // A copy of bytes in a heap block of exactly their size, so a sanitizer
 // sees any load outside it.
 std::unique_ptr<unsigned char[]> ExactCopy(const std::string &bytes) {
-  std::unique_ptr<unsigned char[]> copy(new unsigned char[bytes.size() + 1]);
+  std::unique_ptr<unsigned char[]> copy(new unsigned char[bytes.size()]);
   memcpy(copy.get(), bytes.data(), bytes.size());
   return copy;
 }
@@ -190,6 +190,9 @@ const SearchCase kSearches[] = {
     {"built", FindEither, MatchMasks, TrimSpaces},
     {"words", FindEitherByWords, MatchMasksByWords, TrimSpacesByWords},
 };
+
+// Names a case by its search in test listings.
+void PrintTo(const SearchCase &c, std::ostream *out) { *out << c.name; }
 
 class ByteSearchTest : public ::testing::TestWithParam<SearchCase> {};
 

@@ -38,10 +38,14 @@ std::string WriteTempFile(const std::string &name, const std::string &bytes) {
 }
 
 std::string CorpusDir() {
-#ifdef VRIX_CORPUS_DIR
-  if (fs::exists(VRIX_CORPUS_DIR)) return VRIX_CORPUS_DIR;
-#endif
+  std::error_code ec;
+  if (fs::exists(VRIX_CORPUS_DIR, ec)) return VRIX_CORPUS_DIR;
   return "";
+}
+
+std::string NoCorpusReason() {
+  return "no corpus at " VRIX_CORPUS_DIR
+         " (give its folder to CMake with -DVRIX_CORPUS=DIR)";
 }
 
 std::string DbfTable::Record(const std::vector<std::string> &values,

@@ -20,8 +20,11 @@ std::string TempDir();
 // Writes bytes to a new file in TempDir() and returns its path.
 std::string WriteTempFile(const std::string &name, const std::string &bytes);
 
-// The corpus of real tables beside the project, or "" when it is absent.
+// The corpus of real tables (CMake's VRIX_CORPUS folder), or "" when it is
+// absent.
 std::string CorpusDir();
+// Why a test that needs the corpus is skipped, and how to give it.
+std::string NoCorpusReason();
 
 // One field descriptor of a table built in code.
 struct DbfField {

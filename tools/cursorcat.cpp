@@ -1,5 +1,6 @@
 // cursorcat: prints every row a plug-in cursor yields for a file, the way
 // the host application would see them, as CSV or as JSON lines.
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -10,11 +11,29 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <sys/stat.h>
 #endif
 
+#include "file_checks.h"
 #include "test_host.h"
+#include "text_encoding.h"
+
+#ifndef VRIX_VERSION
+#define VRIX_VERSION "unknown"
+#endif
 
 namespace {
+
+using cursorcat::Encoding;
+
+// Exit codes.
+enum {
+  kExitOk = 0,
+  kExitFailed = 1,    // cannot open, read, decode or write
+  kExitUsage = 2,     // bad command line
+  kExitWarned = 3,    // --strict and data the reading rules dropped
+};
 
 const char kUsage[] =
     "usage: cursorcat [options] FILE\n"
@@ -25,52 +44,98 @@ const char kUsage[] =
     "The plug-in is chosen by the file's extension (.dbf or .csv, in any\n"
     "case) unless --format says otherwise. Output is CSV with standard\n"
     "quoting (a value holding a comma, quote, CR or LF is quoted, quotes\n"
-    "doubled); a dBase table's column names form the first line. Values are\n"
-    "the cursor's bytes as they stand.\n"
+    "doubled); a dBase table's column names form the first line. CSV output\n"
+    "keeps the cursor's bytes as they stand unless --encoding is given.\n"
+    "JSON output is always UTF-8: values are decoded from --encoding, else\n"
+    "from the code page a dBase table names (its language-driver byte or a\n"
+    ".cpg file beside it), else they must be UTF-8 already.\n"
     "\n"
     "options:\n"
-    "  --format=dbf|csv   read FILE as a dBase table or a CSV file\n"
-    "  --json             print one JSON array of strings per line\n"
-    "  --latin1           with --json, read each byte as the code point of\n"
-    "                     the same number (bytes are otherwise passed raw)\n"
-    "  --no-header        leave out the line of column names\n"
-    "  --plugin-dir=DIR   where the plug-ins are (default: beside cursorcat)\n"
-    "  --help             show this text\n";
+    "  --format dbf|csv     read FILE as a dBase table or a CSV file\n"
+    "  --json               print one JSON array of strings per line\n"
+    "  --encoding NAME      decode values from NAME (cp1252, cp850, latin1,\n"
+    "                       ISO-8859-2, GBK, ...) into UTF-8\n"
+    "  --latin1             short for --encoding=latin1\n"
+    "  --no-header          leave out a dBase table's column names\n"
+    "  --strict             exit with 3 when a warning says data was dropped\n"
+    "  --plugin-dir DIR     where the plug-ins are (default: beside cursorcat)\n"
+    "  --version            print the version\n"
+    "  --help               show this text\n"
+    "\n"
+    "An option's value may follow it or an '='. Exit codes: 0 done, 1 the\n"
+    "file cannot be opened, read or decoded, or the output cannot be\n"
+    "written, 2 a bad command line, 3 --strict and a warning.\n";
 
 struct Options {
   std::string file;
   std::string format;
   std::string plugin_dir;
+  std::string encoding;  // as given; "" for none
   bool json = false;
-  bool latin1 = false;
   bool header = true;
+  bool no_header_given = false;
+  bool strict = false;
 };
 
+// Lower-case copy of text.
+std::string Lower(std::string text) {
+  for (char &c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Whether arg is the value option name, given as "NAME=VALUE" or as "NAME"
+// followed by the value; takes the value and moves past it.
+bool ValueOption(const char *name, int argc, char **argv, int *i,
+                 std::string *value, bool *missing) {
+  std::string arg = argv[*i];
+  size_t n = strlen(name);
+  if (arg.compare(0, n, name) != 0) return false;
+  if (arg.size() == n) {
+    if (*i + 1 >= argc) {
+      *missing = true;
+      return true;
+    }
+    *value = argv[++*i];
+    return true;
+  }
+  if (arg[n] != '=') return false;
+  *value = arg.substr(n + 1);
+  return true;
+}
+
 // Parses the command line; false, with a message printed, on a bad option.
-bool ParseOptions(int argc, char **argv, Options *o, bool *help) {
+bool ParseOptions(int argc, char **argv, Options *o, bool *help, bool *version) {
+  bool latin1 = false;
   for (int i = 1; i < argc; i++) {
-    std::string arg = argv[i];
+    std::string arg = argv[i], value;
+    bool missing = false;
     if (arg == "--help" || arg == "-h") {
       *help = true;
+      return true;
+    } else if (arg == "--version") {
+      *version = true;
       return true;
     } else if (arg == "--json") {
       o->json = true;
     } else if (arg == "--latin1") {
-      o->latin1 = true;
+      latin1 = true;
     } else if (arg == "--no-header") {
       o->header = false;
-    } else if (arg.rfind("--format=", 0) == 0) {
-      o->format = arg.substr(9);
-      if (o->format != "dbf" && o->format != "csv") {
-        fprintf(stderr, "cursorcat: unknown format '%s' (dbf or csv)\n",
-                o->format.c_str());
+      o->no_header_given = true;
+    } else if (arg == "--strict") {
+      o->strict = true;
+    } else if (ValueOption("--format", argc, argv, &i, &value, &missing)) {
+      o->format = Lower(value);
+      if (!missing && o->format != "dbf" && o->format != "csv") {
+        fprintf(stderr, "cursorcat: unknown format '%s' (dbf or csv)\n", value.c_str());
         return false;
       }
-    } else if (arg.rfind("--plugin-dir=", 0) == 0) {
-      o->plugin_dir = arg.substr(13);
+    } else if (ValueOption("--encoding", argc, argv, &i, &value, &missing)) {
+      o->encoding = value;
+    } else if (ValueOption("--plugin-dir", argc, argv, &i, &value, &missing)) {
+      o->plugin_dir = value;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
-      fprintf(stderr, "cursorcat: unknown option '%s'; see --help\n",
-              arg.c_str());
+      fprintf(stderr, "cursorcat: unknown option '%s'; see --help\n", arg.c_str());
       return false;
     } else {
       if (arg == "--" && i + 1 < argc) arg = argv[++i];
@@ -80,6 +145,21 @@ bool ParseOptions(int argc, char **argv, Options *o, bool *help) {
       }
       o->file = arg;
     }
+    if (missing) {
+      fprintf(stderr, "cursorcat: %s needs a value; see --help\n", arg.c_str());
+      return false;
+    }
+  }
+  if (latin1) {
+    Encoding given;
+    if (!o->encoding.empty() &&
+        !(cursorcat::ParseEncodingName(o->encoding, &given) &&
+          given.kind == Encoding::kLatin1)) {
+      fprintf(stderr, "cursorcat: --latin1 and --encoding=%s disagree\n",
+              o->encoding.c_str());
+      return false;
+    }
+    o->encoding = "latin1";
   }
   if (o->file.empty()) {
     fprintf(stderr, "cursorcat: no FILE given; see --help\n");
@@ -90,8 +170,7 @@ bool ParseOptions(int argc, char **argv, Options *o, bool *help) {
 
 // "dbf" or "csv" from the file's extension, or "".
 std::string FormatFromExtension(const std::string &file) {
-  std::string ext = std::filesystem::path(file).extension().string();
-  for (char &c : ext) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  std::string ext = Lower(std::filesystem::path(file).extension().string());
   if (ext == ".dbf") return "dbf";
   if (ext == ".csv") return "csv";
   return "";
@@ -107,9 +186,9 @@ struct QuoteTable {
 constexpr QuoteTable kQuoteTable;
 
 // Appends one value as a CSV field, quoted when it must be.
-void AppendCsvField(std::string *out, const char *bytes, int32_t length) {
+void AppendCsvField(std::string *out, const char *bytes, size_t length) {
   if (length == 0) return;
-  int32_t plain = 0;
+  size_t plain = 0;
   while (plain < length &&
          !kQuoteTable.needs[static_cast<unsigned char>(bytes[plain])])
     plain++;
@@ -118,19 +197,18 @@ void AppendCsvField(std::string *out, const char *bytes, int32_t length) {
     return;
   }
   out->push_back('"');
-  for (int32_t i = 0; i < length; i++) {
+  for (size_t i = 0; i < length; i++) {
     if (bytes[i] == '"') out->push_back('"');
     out->push_back(bytes[i]);
   }
   out->push_back('"');
 }
 
-// Appends one value as a JSON string.
-void AppendJsonString(std::string *out, const char *bytes, int32_t length,
-                      bool latin1) {
+// Appends UTF-8 text as a JSON string.
+void AppendJsonString(std::string *out, const char *bytes, size_t length) {
   static const char kHex[] = "0123456789abcdef";
   out->push_back('"');
-  for (int32_t i = 0; i < length; i++) {
+  for (size_t i = 0; i < length; i++) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c == '"' || c == '\\') {
       out->push_back('\\');
@@ -139,9 +217,6 @@ void AppendJsonString(std::string *out, const char *bytes, int32_t length,
       out->append("\\u00");
       out->push_back(kHex[c >> 4]);
       out->push_back(kHex[c & 15]);
-    } else if (c >= 0x80 && latin1) {
-      out->push_back(static_cast<char>(0xC0 | c >> 6));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
     } else {
       out->push_back(static_cast<char>(c));
     }
@@ -149,76 +224,260 @@ void AppendJsonString(std::string *out, const char *bytes, int32_t length,
   out->push_back('"');
 }
 
+// Where an output write failed, or "" while none has.
+std::string output_error;
+
+// Writes bytes to stdout; false, keeping the reason, when that fails.
+bool WriteOutput(const char *bytes, size_t length) {
+  if (!output_error.empty()) return false;
+  errno = 0;
+  if (length == 0 || fwrite(bytes, 1, length, stdout) == length) return true;
+  output_error = strerror(errno ? errno : EIO);
+  return false;
+}
+
+// Flushes and closes stdout; false, keeping the reason, when that fails.
+bool CloseOutput() {
+  errno = 0;
+  bool ok = fflush(stdout) == 0;
+  if (!ok && output_error.empty()) output_error = strerror(errno ? errno : EIO);
+  errno = 0;
+  if (fclose(stdout) != 0 && ok) {
+    ok = false;
+    if (output_error.empty()) output_error = strerror(errno ? errno : EIO);
+  }
+  return ok && output_error.empty();
+}
+
+// Whether stdout is an open stream; a closed descriptor 1 could otherwise
+// be taken by a file cursorcat opens.
+bool OutputIsOpen() {
+#if defined(_WIN32)
+  int fd = _fileno(stdout);
+  return fd >= 0 && _get_osfhandle(fd) != -1;
+#else
+  struct stat st;
+  return fstat(fileno(stdout), &st) == 0;
+#endif
+}
+
+// How values become text: decoded, checked as UTF-8, or kept as bytes.
+struct TextRule {
+  bool decode = false;      // through decoder
+  bool require_utf8 = false;  // JSON with nothing to decode from
+  cursorcat::Decoder decoder;
+  std::string encoding_name;
+};
+
+// Counts and first place of data the output could not keep as it is.
+struct Replacements {
+  int64_t values = 0;
+  int64_t first_row = 0;  // 0: the column names
+  int32_t first_column = 0;
+};
+
 // Writes rows as CSV or JSON lines, buffered.
 class RowWriter {
  public:
   static constexpr size_t kFlushSize = 1 << 16;
 
-  explicit RowWriter(const Options &o) : json_(o.json), latin1_(o.latin1) {
+  RowWriter(bool json, TextRule *rule) : json_(json), rule_(rule) {
     out_.reserve(kFlushSize + 4096);
   }
-  ~RowWriter() { Flush(); }
 
-  void BeginRow() {
-    first_ = true;
+  void BeginRow(int64_t row) {
+    row_ = row;
+    column_ = 0;
     row_start_ = out_.size();
     if (json_) out_.push_back('[');
   }
-  void Field(const char *bytes, int32_t length) {
-    if (!first_) out_.push_back(',');
-    first_ = false;
+  // Appends one value; false when it is not UTF-8 and must be.
+  bool Field(const char *bytes, int32_t length) {
+    if (column_++ > 0) out_.push_back(',');
+    size_t n = length > 0 ? static_cast<size_t>(length) : 0;
+    if (rule_->require_utf8 && !cursorcat::IsUtf8(bytes, n)) return false;
+    if (rule_->decode) {
+      text_.clear();
+      if (rule_->decoder.Append(bytes, n, &text_) > 0 && replaced_.values++ == 0) {
+        replaced_.first_row = row_;
+        replaced_.first_column = column_;
+      }
+      bytes = text_.data();
+      n = text_.size();
+    }
     if (json_)
-      AppendJsonString(&out_, bytes, length, latin1_);
+      AppendJsonString(&out_, bytes, n);
     else
-      AppendCsvField(&out_, bytes, length);
+      AppendCsvField(&out_, bytes, n);
+    return true;
   }
-  void EndRow() {
+  // Ends the row; false when the output cannot be written.
+  bool EndRow() {
     if (json_) out_.push_back(']');
     // A row of one empty field is written "" so it does not read as no row.
-    if (!json_ && !first_ && out_.size() == row_start_) out_.append("\"\"");
+    if (!json_ && column_ == 1 && out_.size() == row_start_) out_.append("\"\"");
     out_.push_back('\n');
-    if (out_.size() >= kFlushSize) Flush();
+    return out_.size() < kFlushSize || Flush();
   }
-  void Flush() {
-    fwrite(out_.data(), 1, out_.size(), stdout);
+  // Writes the rows ended so far; false when that fails.
+  bool Flush() {
+    bool ok = WriteOutput(out_.data(), out_.size());
     out_.clear();
+    return ok;
   }
+  // Drops the row begun, which is not to be written.
+  void DropRow() { out_.resize(row_start_); }
+
+  int64_t row() const { return row_; }
+  int32_t column() const { return column_; }
+  const Replacements &replaced() const { return replaced_; }
 
  private:
-  bool json_, latin1_, first_ = true;
+  bool json_;
+  TextRule *rule_;
+  int64_t row_ = 0;
+  int32_t column_ = 0;
   size_t row_start_ = 0;
-  std::string out_;
+  std::string out_, text_;
+  Replacements replaced_;
 };
 
-// Prints the header line and every row of an open cursor.
-void PrintRows(testhost::Cursor *cursor, bool header, RowWriter *writer) {
-  if (header && cursor->Definition().column_name) {
-    writer->BeginRow();
-    for (int32_t i = 0, n = cursor->ColumnCount(); i < n; i++) {
-      std::string name = cursor->ColumnName(i).value_or("");
-      writer->Field(name.data(), static_cast<int32_t>(name.size()));
-    }
-    writer->EndRow();
+// How printing the rows ended.
+enum class PrintEnd { kDone, kNotUtf8, kWriteFailed };
+
+// Prints the column names (row 0) and every row of an open cursor.
+PrintEnd PrintRows(testhost::Cursor *cursor, bool header, RowWriter *writer,
+                   std::vector<std::string> *names) {
+  if (cursor->Definition().column_name) {
+    for (int32_t i = 0, n = cursor->ColumnCount(); i < n; i++)
+      names->push_back(cursor->ColumnName(i).value_or(""));
   }
-  while (cursor->Next()) {
-    writer->BeginRow();
+  if (header && cursor->Definition().column_name) {
+    writer->BeginRow(0);
+    for (const std::string &name : *names)
+      if (!writer->Field(name.data(), static_cast<int32_t>(name.size()))) {
+        writer->DropRow();
+        return PrintEnd::kNotUtf8;
+      }
+    if (!writer->EndRow()) return PrintEnd::kWriteFailed;
+  }
+  for (int64_t row = 1; cursor->Next(); row++) {
+    writer->BeginRow(row);
     for (int32_t i = 0, n = cursor->ColumnCount(); i < n; i++) {
       testhost::Value v = cursor->ColumnValue(i);
-      writer->Field(v.bytes, v.length);
+      if (!writer->Field(v.bytes, v.length)) {
+        writer->DropRow();
+        return PrintEnd::kNotUtf8;
+      }
     }
-    writer->EndRow();
+    if (!writer->EndRow()) return PrintEnd::kWriteFailed;
   }
+  return writer->Flush() ? PrintEnd::kDone : PrintEnd::kWriteFailed;
+}
+
+// "row 3, column 2 (NAME)", or "column name 2" for row 0.
+std::string Place(int64_t row, int32_t column, const std::vector<std::string> &names) {
+  std::string where = row == 0 ? "column name " + std::to_string(column)
+                               : "row " + std::to_string(row) + ", column " +
+                                     std::to_string(column);
+  if (row > 0 && column >= 1 && static_cast<size_t>(column) <= names.size())
+    where += " (" + names[column - 1] + ")";
+  return where;
+}
+
+// The code page a dBase table names: a .cpg file beside it first, then its
+// language-driver byte. False when neither names one we know.
+bool TableEncoding(const std::string &file, const cursorcat::DbfHeader &header,
+                   Encoding *out, std::string *source) {
+  std::filesystem::path cpg(file);
+  for (const char *ext : {".cpg", ".CPG"}) {
+    cpg.replace_extension(ext);
+    FILE *f = fopen(cpg.string().c_str(), "rb");
+    if (!f) continue;
+    char text[64];
+    size_t n = fread(text, 1, sizeof text - 1, f);
+    fclose(f);
+    if (cursorcat::ParseEncodingName(std::string_view(text, n), out)) {
+      *source = cpg.filename().string();
+      return true;
+    }
+  }
+  if (cursorcat::EncodingFromLanguageDriver(header.language_driver, out)) {
+    char byte[8];
+    snprintf(byte, sizeof byte, "0x%02X", header.language_driver);
+    *source = std::string("language driver ") + byte;
+    return true;
+  }
+  return false;
+}
+
+// Prints one warning line.
+void Warn(const std::string &text) {
+  fprintf(stderr, "cursorcat: warning: %s\n", text.c_str());
+}
+
+// Warns of the data the reading rules drop from the file; the count of
+// warnings given.
+int WarnOfDroppedData(const std::string &file, const std::string &format) {
+  int warnings = 0;
+  if (format == "csv") {
+    cursorcat::CsvLoss loss;
+    if (!cursorcat::ScanCsvLoss(file, &loss)) return 0;
+    if (loss.cut_lines > 0) {
+      Warn("line " + std::to_string(loss.first_cut_line) + " has " +
+           std::to_string(loss.first_cut_fields) +
+           " fields; rows keep the first 128 (" + std::to_string(loss.cut_lines) +
+           (loss.cut_lines == 1 ? " row" : " rows") + " cut)");
+      warnings++;
+    }
+    if (loss.long_line > 0) {
+      Warn("line " + std::to_string(loss.long_line) +
+           " is longer than 8191 bytes; the rows end before it");
+      warnings++;
+    }
+    return warnings;
+  }
+  std::vector<unsigned char> bytes;
+  cursorcat::DbfHeader header;
+  if (!cursorcat::FirstRead(file, &bytes).empty() ||
+      !cursorcat::ReadDbfHeader(bytes.data(), bytes.size(), &header))
+    return 0;
+  int64_t left = cursorcat::DbfLeftoverBytes(file, header);
+  if (left < 0) {
+    Warn("the file ends inside its header (" + std::to_string(header.header_length) +
+         " bytes): no rows");
+    warnings++;
+  } else if (left > 0) {
+    Warn("the table ends inside a record: " + std::to_string(left) +
+         " bytes after the last whole record are no row");
+    warnings++;
+  }
+  return warnings;
+}
+
+// Prints why writing the output failed; the exit code.
+int OutputFailed() {
+  fprintf(stderr, "cursorcat: cannot write output: %s\n", output_error.c_str());
+  return kExitFailed;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
   Options options;
-  bool help = false;
-  if (!ParseOptions(argc, argv, &options, &help)) return 2;
-  if (help) {
-    fputs(kUsage, stdout);
-    return 0;
+  bool help = false, version = false;
+  if (!ParseOptions(argc, argv, &options, &help, &version)) return kExitUsage;
+  if (!OutputIsOpen()) {
+    output_error = strerror(EBADF);
+    return OutputFailed();
+  }
+  if (help || version) {
+    if (help) WriteOutput(kUsage, strlen(kUsage));
+    if (version) {
+      const char text[] = "cursorcat " VRIX_VERSION "\n";
+      WriteOutput(text, strlen(text));
+    }
+    return CloseOutput() ? kExitOk : OutputFailed();
   }
 #if defined(_WIN32)
   _setmode(_fileno(stdout), _O_BINARY);
@@ -230,13 +489,31 @@ int main(int argc, char **argv) {
             "cursorcat: cannot tell the format of %s from its extension; "
             "give --format=dbf or --format=csv\n",
             options.file.c_str());
-    return 2;
+    return kExitUsage;
   }
-  std::error_code ec;
-  if (!std::filesystem::exists(options.file, ec)) {
-    fprintf(stderr, "cursorcat: %s: no such file\n", options.file.c_str());
-    return 1;
+  if (options.no_header_given && format == "csv") {
+    fprintf(stderr,
+            "cursorcat: --no-header does nothing for a CSV file: its first "
+            "line is a row, not column names\n");
+    return kExitUsage;
   }
+  TextRule rule;
+  Encoding encoding;
+  if (!options.encoding.empty()) {
+    if (!cursorcat::ParseEncodingName(options.encoding, &encoding)) {
+      fprintf(stderr, "cursorcat: unknown encoding '%s'; see --help\n",
+              options.encoding.c_str());
+      return kExitUsage;
+    }
+    std::string error;
+    if (!rule.decoder.Open(encoding, &error)) {
+      fprintf(stderr, "cursorcat: %s\n", error.c_str());
+      return kExitUsage;
+    }
+    rule.decode = true;
+    rule.encoding_name = encoding.name;
+  }
+
   std::string dir = options.plugin_dir.empty() ? testhost::ExecutableDir()
                                                : options.plugin_dir;
   std::string library =
@@ -248,18 +525,57 @@ int main(int argc, char **argv) {
       &error);
   if (!plugin) {
     fprintf(stderr, "cursorcat: %s\n", error.c_str());
-    return 1;
+    return kExitFailed;
   }
   auto cursor = plugin->OpenCursor(options.file);
   if (!cursor) {
-    fprintf(stderr, "cursorcat: cannot open %s as %s\n", options.file.c_str(),
-            format == "dbf" ? "a dBase table" : "a CSV file");
-    return 1;
+    std::string why = cursorcat::RefusalReason(options.file, format);
+    if (why.empty())
+      fprintf(stderr, "cursorcat: cannot open %s as %s\n", options.file.c_str(),
+              format == "dbf" ? "a dBase table" : "a CSV file");
+    else
+      fprintf(stderr, "cursorcat: cannot open %s: %s\n", options.file.c_str(),
+              why.c_str());
+    return kExitFailed;
   }
-  {
-    RowWriter writer(options);
-    PrintRows(cursor.get(), options.header, &writer);
+  // JSON is UTF-8: decode from the table's code page, or require UTF-8.
+  if (options.json && !rule.decode) {
+    std::vector<unsigned char> bytes;
+    cursorcat::DbfHeader header;
+    std::string source;
+    if (format == "dbf" && cursorcat::FirstRead(options.file, &bytes).empty() &&
+        cursorcat::ReadDbfHeader(bytes.data(), bytes.size(), &header) &&
+        TableEncoding(options.file, header, &encoding, &source) &&
+        encoding.kind != Encoding::kUtf8 && rule.decoder.Open(encoding, &error)) {
+      rule.decode = true;
+      rule.encoding_name = encoding.name + " (from the " + source + ")";
+    } else {
+      rule.require_utf8 = true;
+    }
   }
+
+  std::vector<std::string> names;
+  RowWriter writer(options.json, &rule);
+  PrintEnd end = PrintRows(cursor.get(), options.header, &writer, &names);
   cursor->Close();
-  return fflush(stdout) == 0 ? 0 : 1;
+  if (end == PrintEnd::kNotUtf8) {
+    writer.Flush();
+    if (!CloseOutput()) return OutputFailed();
+    fprintf(stderr,
+            "cursorcat: %s is not UTF-8; give its character set with "
+            "--encoding (e.g. --encoding=cp1252)\n",
+            Place(writer.row(), writer.column(), names).c_str());
+    return kExitFailed;
+  }
+  if (end == PrintEnd::kWriteFailed || !CloseOutput()) return OutputFailed();
+  int warnings = WarnOfDroppedData(options.file, format);
+  const Replacements &replaced = writer.replaced();
+  if (replaced.values > 0) {
+    Warn(std::to_string(replaced.values) + (replaced.values == 1 ? " value" : " values") +
+         " held bytes that are not " + rule.encoding_name +
+         ", written as U+FFFD; the first is " +
+         Place(replaced.first_row, replaced.first_column, names));
+    warnings++;
+  }
+  return options.strict && warnings > 0 ? kExitWarned : kExitOk;
 }

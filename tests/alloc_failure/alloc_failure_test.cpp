@@ -91,7 +91,7 @@ bool WatchPlugin(const testhost::Plugin &plugin) {
   HMODULE module;
   if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          reinterpret_cast<LPCSTR>(plugin.method_definition()->function),
+                          reinterpret_cast<LPCSTR>(plugin.method().function),
                           &module))
     return false;
   return PatchImport(module, "msvcrt.dll", "malloc", reinterpret_cast<void *>(&CountedMalloc)) &&
@@ -123,7 +123,7 @@ bool ShouldFail(const void *caller) {
 // Counts the allocations of the loaded plug-in from now on.
 bool WatchPlugin(const testhost::Plugin &plugin) {
   Dl_info info;
-  if (!dladdr(reinterpret_cast<const void *>(plugin.method_definition()->function), &info))
+  if (!dladdr(reinterpret_cast<const void *>(plugin.method().function), &info))
     return false;
   plugin_base = info.dli_fbase;
   return true;

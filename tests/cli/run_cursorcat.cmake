@@ -1,13 +1,42 @@
 # Runs cursorcat once and checks its exit code, its output and its
 # messages. Variables: CURSORCAT, EMULATOR (a list, may be empty), ARGS (a
-# list), EXIT_CODE, and optionally STDOUT_FILE (exact expected output),
-# STDOUT_REGEX and STDERR_REGEX. EMULATOR and ARGS come joined with "|".
+# list; both joined with "|"), EXIT_CODE, and optionally STDOUT_FILE (exact
+# expected output), STDOUT_REGEX, STDERR_REGEX (without it stderr must be empty),
+# STDERR_LINES (how many lines stderr may hold; default 1), STDOUT_TO (a
+# file or device to write the output to), CLOSE_STDOUT (run with the output
+# closed) and SKIP_AS_ROOT (a check that means nothing to root). A test
+# that cannot be made here prints "skipped: <why>".
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 string(REPLACE "|" ";" ARGS "${ARGS}")
+if(SKIP_AS_ROOT)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(uid STREQUAL "0")
+    message("skipped: root reads and searches every file")
+    return()
+  endif()
+endif()
+set(command ${EMULATOR} ${CURSORCAT} ${ARGS})
+set(redirect)
+if(CLOSE_STDOUT)
+  if(NOT CMAKE_HOST_UNIX)
+    message("skipped: closing the output needs a POSIX shell")
+    return()
+  endif()
+  set(command sh -c "exec \"$@\" >&-" sh ${command})
+endif()
+if(DEFINED STDOUT_TO)
+  if(NOT EXISTS "${STDOUT_TO}")
+    message("skipped: no ${STDOUT_TO} on this system to make writes fail")
+    return()
+  endif()
+  set(redirect OUTPUT_FILE ${STDOUT_TO})
+else()
+  set(redirect OUTPUT_VARIABLE out)
+endif()
 execute_process(
-  COMMAND ${EMULATOR} ${CURSORCAT} ${ARGS}
+  COMMAND ${command}
   RESULT_VARIABLE code
-  OUTPUT_VARIABLE out
+  ${redirect}
   ERROR_VARIABLE err)
 if(NOT code STREQUAL EXIT_CODE)
   message(FATAL_ERROR "exit code ${code}, expected ${EXIT_CODE}\nstderr: ${err}")
@@ -21,9 +50,18 @@ endif()
 if(DEFINED STDOUT_REGEX AND NOT out MATCHES "${STDOUT_REGEX}")
   message(FATAL_ERROR "output does not match ${STDOUT_REGEX}:\n${out}")
 endif()
-if(DEFINED STDERR_REGEX AND NOT err MATCHES "${STDERR_REGEX}")
-  message(FATAL_ERROR "stderr does not match ${STDERR_REGEX}:\n${err}")
+if(DEFINED STDERR_REGEX)
+  if(NOT err MATCHES "${STDERR_REGEX}")
+    message(FATAL_ERROR "stderr does not match ${STDERR_REGEX}:\n${err}")
+  endif()
+elseif(NOT err STREQUAL "")
+  message(FATAL_ERROR "stderr is not empty:\n${err}")
 endif()
-if(err MATCHES "\n.*\n")
-  message(FATAL_ERROR "more than one line on stderr:\n${err}")
+if(NOT DEFINED STDERR_LINES)
+  set(STDERR_LINES 1)
+endif()
+string(REGEX MATCHALL "\n" ends "${err}")
+list(LENGTH ends lines)
+if(lines GREATER STDERR_LINES)
+  message(FATAL_ERROR "${lines} lines on stderr, expected at most ${STDERR_LINES}:\n${err}")
 endif()

@@ -22,7 +22,7 @@ inline std::unique_ptr<testhost::Cursor> OpenCursor(const std::string &path) {
   (void)registered;
   testhost::Host &host = testhost::Host::Get();
   testhost::FolderItemRecord item{host.MakeString(path)};
-  DatabaseCursor cursor = host.method_definitions.back()->function(&item);
+  DatabaseCursor cursor = testhost::ReadMethod(host.method_definitions.back()).function(&item);
   host.Unlock(item.path);
   return cursor ? std::make_unique<testhost::Cursor>(cursor) : nullptr;
 }

@@ -1,0 +1,18 @@
+# Makes the paths the cursorcat tests need that cannot be committed, in
+# DIR: a directory named like a table, a file and a folder without read
+# or search permission, a symbolic link that points at itself, and a CSV
+# file whose output is larger than cursorcat's output buffer.
+if(EXISTS ${DIR}/locked)
+  file(CHMOD ${DIR}/locked PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+endif()
+file(REMOVE_RECURSE ${DIR})
+file(MAKE_DIRECTORY ${DIR}/d.dbf ${DIR}/locked)
+file(COPY_FILE ${SAMPLE} ${DIR}/unreadable.dbf)
+file(COPY_FILE ${SAMPLE} ${DIR}/locked/inside.dbf)
+file(CHMOD ${DIR}/unreadable.dbf PERMISSIONS OWNER_WRITE)
+file(CHMOD ${DIR}/locked PERMISSIONS OWNER_READ)
+if(CMAKE_HOST_UNIX)
+  file(CREATE_LINK loop.dbf ${DIR}/loop.dbf SYMBOLIC)
+endif()
+string(REPEAT "1,abc,def\n" 20000 rows)
+file(WRITE ${DIR}/big.csv "${rows}")

@@ -1,0 +1,284 @@
+// cursorcat's own parts: character-set names, language-driver code pages,
+// the UTF-8 check and the decoder; and its JSON output over the corpus of
+// real tables, which must be valid UTF-8 JSON whatever the tables hold.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "file_checks.h"
+#include "test_support.h"
+#include "text_encoding.h"
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
+
+using cursorcat::Decoder;
+using cursorcat::Encoding;
+
+namespace {
+
+struct NameCase {
+  const char *name;
+  bool known;
+  Encoding::Kind kind;
+  int code_page;
+};
+
+
+const NameCase kNames[] = {
+    {"cp1252", true, Encoding::kCodePage, 1252},
+    {"CP1252", true, Encoding::kCodePage, 1252},
+    {"windows-1252", true, Encoding::kCodePage, 1252},
+    {"1252", true, Encoding::kCodePage, 1252},
+    {"ANSI 1251", true, Encoding::kCodePage, 1251},
+    {" 1251\r\n", true, Encoding::kCodePage, 1251},  // as a .cpg file holds it
+    {"cp850", true, Encoding::kCodePage, 850},
+    {"IBM437", true, Encoding::kCodePage, 437},
+    {"ISO-8859-2", true, Encoding::kCodePage, 28592},
+    {"iso8859_15", true, Encoding::kCodePage, 28605},
+    {"88592", true, Encoding::kCodePage, 28592},
+    {"GBK", true, Encoding::kCodePage, 936},
+    {"big5", true, Encoding::kCodePage, 950},
+    {"latin1", true, Encoding::kLatin1, 28591},
+    {"ISO-8859-1", true, Encoding::kLatin1, 28591},
+    {"88591", true, Encoding::kLatin1, 28591},
+    {"UTF-8", true, Encoding::kUtf8, 65001},
+    {"utf8", true, Encoding::kUtf8, 65001},
+    {"", false, Encoding::kUtf8, 0},
+    {"nowhere-1", false, Encoding::kUtf8, 0},
+    {"cp99999", false, Encoding::kUtf8, 0},
+    {"ISO-8859-99", false, Encoding::kUtf8, 0},
+};
+
+class EncodingNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(EncodingNameTest, NamesAsPeopleAndCpgFilesWriteThem) {
+  Encoding e;
+  ASSERT_EQ(cursorcat::ParseEncodingName(GetParam().name, &e), GetParam().known);
+  if (!GetParam().known) return;
+  EXPECT_EQ(e.kind, GetParam().kind);
+  EXPECT_EQ(e.code_page, GetParam().code_page);
+}
+
+// Test names from the character-set name, its letters and digits only.
+std::string CaseName(const char *text) {
+  std::string name;
+  for (const char *p = text; *p; p++)
+    if (isalnum(static_cast<unsigned char>(*p))) name += *p;
+  return name.empty() ? "Empty" : name;
+}
+
+// Listings show the case name, not the raw text (which may hold a line end).
+void PrintTo(const NameCase &c, std::ostream *out) { *out << CaseName(c.name); }
+
+INSTANTIATE_TEST_SUITE_P(Names, EncodingNameTest, ::testing::ValuesIn(kNames),
+                         [](const auto &info) {
+                           return CaseName(info.param.name) + "_" +
+                                  std::to_string(info.index);
+                         });
+
+TEST(LanguageDriverTest, KnownDriversNameTheirCodePagesAndOthersNone) {
+  const std::pair<unsigned char, int> drivers[] = {
+      {0x01, 437}, {0x02, 850}, {0x03, 1252}, {0x57, 1252}, {0x26, 866},
+      {0x4D, 936}, {0x7A, 936}, {0x7B, 932}, {0xC8, 1250}, {0xC9, 1251},
+      {0xCB, 1253}, {0x64, 852}};
+  for (auto [driver, code_page] : drivers) {
+    Encoding e;
+    ASSERT_TRUE(cursorcat::EncodingFromLanguageDriver(driver, &e)) << int(driver);
+    EXPECT_EQ(e.code_page, code_page) << int(driver);
+  }
+  // None named, and Mazovia and Kamenicky, which no converter here knows.
+  for (unsigned char driver : {0x00, 0x69, 0x68, 0xFF}) {
+    Encoding e;
+    EXPECT_FALSE(cursorcat::EncodingFromLanguageDriver(driver, &e)) << int(driver);
+  }
+}
+
+TEST(Utf8Test, WellFormedOnly) {
+  using std::string;
+  const std::pair<string, bool> cases[] = {
+      {"", true},
+      {"plain", true},
+      {"K\xC3\xB6ln", true},
+      {"\xE2\x82\xAC", true},          // U+20AC
+      {"\xF0\x9F\x98\x80", true},      // U+1F600
+      {"\xF4\x8F\xBF\xBF", true},      // U+10FFFF
+      {string("\0", 1), true},
+      {"K\xF6ln", false},              // latin-1
+      {"\xC3", false},                 // cut short
+      {"\xE2\x82", false},
+      {"\x80", false},                 // a lone continuation byte
+      {"\xC0\x80", false},             // overlong
+      {"\xE0\x80\xAF", false},
+      {"\xF0\x80\x80\xAF", false},
+      {"\xED\xA0\x80", false},         // a surrogate
+      {"\xF4\x90\x80\x80", false},     // above U+10FFFF
+      {"\xFF", false},
+  };
+  for (const auto &[bytes, valid] : cases)
+    EXPECT_EQ(cursorcat::IsUtf8(bytes.data(), bytes.size()), valid)
+        << ::testing::PrintToString(bytes);
+}
+
+// The UTF-8 a decoder gives for bytes, and how many did not decode.
+std::pair<std::string, size_t> Decoded(const char *encoding, const std::string &bytes) {
+  Encoding e;
+  EXPECT_TRUE(cursorcat::ParseEncodingName(encoding, &e)) << encoding;
+  Decoder d;
+  std::string error;
+  EXPECT_TRUE(d.Open(e, &error)) << error;
+  std::string out;
+  size_t bad = d.Append(bytes.data(), bytes.size(), &out);
+  return {out, bad};
+}
+
+TEST(DecoderTest, DecodesIntoUtf8AndCountsWhatDoesNot) {
+  using Result = std::pair<std::string, size_t>;
+  EXPECT_EQ(Decoded("latin1", "K\xF6ln\xFF"), Result("K\xC3\xB6ln\xC3\xBF", 0));
+  EXPECT_EQ(Decoded("latin1", std::string("\0\x7F\x80", 3)),
+            Result(std::string("\0\x7F\xC2\x80", 4), 0));
+  EXPECT_EQ(Decoded("cp1252", "\x80 caf\xE9"), Result("\xE2\x82\xAC caf\xC3\xA9", 0));
+  EXPECT_EQ(Decoded("cp850", "\x81"), Result("\xC3\xBC", 0));  // u umlaut
+  EXPECT_EQ(Decoded("cp1251", "\xCF\xF0\xE8"), Result("\xD0\x9F\xD1\x80\xD0\xB8", 0));
+  EXPECT_EQ(Decoded("GBK", "\xC4\xE3\xBA\xC3"), Result("\xE4\xBD\xA0\xE5\xA5\xBD", 0));
+  // A lead byte cut off by the end of the value.
+  EXPECT_EQ(Decoded("GBK", "a\xC4"), Result("a\xEF\xBF\xBD", 1));
+  EXPECT_EQ(Decoded("utf-8", "caf\xE9!"), Result("caf\xEF\xBF\xBD!", 1));
+  EXPECT_EQ(Decoded("utf-8", "K\xC3\xB6ln"), Result("K\xC3\xB6ln", 0));
+}
+
+// Lines and CR LF pairs that the scan's 64 KB chunks cut still count as one
+// line each; cut rows and the long line get their own line numbers.
+TEST(CsvLossTest, LinesAcrossTheScansChunksKeepTheirNumbers) {
+  std::string bytes;
+  int64_t line = 1;
+  while (bytes.size() < 65536 - 200) bytes += "a,b\n", line++;
+  bytes += std::string(65535 - bytes.size(), 'p') + "\r\n";  // CR LF cut by the chunk
+  line++;
+  std::string wide;
+  for (int i = 0; i < 300; i++) wide += (i ? ",f" : "f") + std::to_string(i);
+  while (bytes.size() < 2 * 65536 - 60) bytes += "c\r", line++;
+  int64_t wide_line = line;
+  bytes += wide + "\n\n" + wide + "\n";  // the first cut 60 bytes in
+  line += 3;
+  int64_t long_line = line;
+  bytes += std::string(9000, 'z') + "\n" + wide + "\n";
+  cursorcat::CsvLoss loss;
+  ASSERT_TRUE(cursorcat::ScanCsvLoss(testsupport::WriteTempFile("chunks.csv", bytes), &loss));
+  EXPECT_EQ(loss.first_cut_line, wide_line);
+  EXPECT_EQ(loss.first_cut_fields, 300);
+  EXPECT_EQ(loss.cut_lines, 2);  // not the one after the long line
+  EXPECT_EQ(loss.long_line, long_line);
+}
+
+// Reads one JSON string at p: every byte well-formed UTF-8, no raw control
+// character, escapes as JSON has them.
+bool ParseJsonString(const char *&p, const char *end, std::string *out) {
+  if (p == end || *p++ != '"') return false;
+  while (p < end && *p != '"') {
+    auto c = static_cast<unsigned char>(*p);
+    if (c < 0x20) return false;
+    if (c == '\\') {
+      if (++p == end) return false;
+      char e = *p++;
+      if (e == 'u') {
+        if (end - p < 4) return false;
+        out->append("\\u").append(p, 4);
+        p += 4;
+      } else if (strchr("\"\\/bfnrt", e)) {
+        out->push_back(e);
+      } else {
+        return false;
+      }
+      continue;
+    }
+    size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    if (static_cast<size_t>(end - p) < n || !cursorcat::IsUtf8(p, n)) return false;
+    out->append(p, n);
+    p += n;
+  }
+  return p++ < end;
+}
+
+// Whether a line is one JSON array of strings; *count gets their number.
+bool IsJsonArrayOfStrings(const std::string &line, size_t *count) {
+  const char *p = line.data(), *end = p + line.size();
+  *count = 0;
+  if (p == end || *p++ != '[') return false;
+  if (p < end && *p == ']') return p + 1 == end;
+  for (;;) {
+    std::string value;
+    if (!ParseJsonString(p, end, &value)) return false;
+    ++*count;
+    if (p == end) return false;
+    char c = *p++;
+    if (c == ']') return p == end;
+    if (c != ',') return false;
+  }
+}
+
+// Runs cursorcat with the arguments; its output and exit code.
+std::pair<std::string, int> RunCursorcat(const std::string &args) {
+  std::string command = "\"" +
+                        (std::filesystem::path(testhost::ExecutableDir()) /
+                         "cursorcat")
+                            .string() +
+                        "\" " + args;
+#if defined(_WIN32)
+  command = "\"" + command + "\"";  // cmd.exe takes off the outer quotes
+  FILE *pipe = _popen(command.c_str(), "rb");
+#else
+  FILE *pipe = popen(command.c_str(), "r");
+#endif
+  if (!pipe) return {"", -1};
+  std::string out;
+  char chunk[65536];
+  for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+#if defined(_WIN32)
+  int code = _pclose(pipe);
+#else
+  int status = pclose(pipe);
+  int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+  return {out, code};
+}
+
+TEST(CursorcatCorpusTest, JsonLinesAreValidUtf8OrTheOutputStops) {
+  std::string dir = testsupport::CorpusDir();
+  if (dir.empty()) GTEST_SKIP() << testsupport::NoCorpusReason();
+  int decoded = 0, stopped = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(dir + "/dbf")) {
+    std::string file = entry.path().filename().string();
+    SCOPED_TRACE(file);
+    auto [out, code] = RunCursorcat("--json \"" + entry.path().string() + "\"");
+    std::string expected = testsupport::ReadFile(dir + "/expected/" + file + ".jsonl");
+    if (expected.empty()) {  // tables the reader refuses
+      EXPECT_EQ(code, 1);
+      EXPECT_EQ(out, "");
+      continue;
+    }
+    ASSERT_TRUE(code == 0 || code == 1) << code;
+    std::istringstream lines(out);
+    size_t count = 0, fields;
+    for (std::string line; std::getline(lines, line); count++)
+      ASSERT_TRUE(IsJsonArrayOfStrings(line, &fields)) << "line " << count + 1;
+    size_t rows = std::count(expected.begin(), expected.end(), '\n');
+    if (code == 0) {
+      EXPECT_EQ(count, rows + 1);  // the column names first
+      decoded += std::any_of(out.begin(), out.end(), [](char c) { return c & 0x80; });
+    } else {
+      EXPECT_LE(count, rows);  // stopped before a value that is not UTF-8
+      stopped++;
+    }
+  }
+  // Some tables name their code page and some do not.
+  EXPECT_GT(decoded, 0);
+  EXPECT_GT(stopped, 0);
+}
+
+}  // namespace
