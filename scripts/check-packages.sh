@@ -21,7 +21,8 @@ trap 'rm -rf "$work"' EXIT
 
 # The cursorcat calls compared, one a line: options and a sample.
 runs=("samples/people.dbf" "--json samples/people.dbf" "samples/notes.csv"
-      "--json samples/notes.csv" "--json --latin1 samples/people.dbf")
+      "--json samples/notes.csv" "--json --latin1 samples/people.dbf"
+      "--version")
 
 # Unpacks archive $1 into an empty folder, checks its file list against
 # the plug-ins' suffix $2 and cursorcat's name $3, and compares every run

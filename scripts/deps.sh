@@ -18,17 +18,21 @@ need_build_packages() {
   need_packages cmake make g++ libgtest-dev googletest binutils
 }
 
+# Lets apt install packages of Debian architecture $1 beside the machine's.
+need_foreign_architecture() {
+  dpkg --print-foreign-architectures | grep -qx "$1" && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo dpkg --add-architecture "$1"
+}
+
 # The mingw-w64 compilers and the Wine that runs Windows programs of one
 # architecture: x86 (32-bit) or x64 (64-bit).
 need_windows_packages() {
   case "$1" in
     x86)
       # Wine for 32-bit programs comes from the i386 architecture.
-      if ! dpkg --print-foreign-architectures | grep -qx i386; then
-        local sudo=""
-        [ "$(id -u)" -ne 0 ] && sudo="sudo"
-        $sudo dpkg --add-architecture i386
-      fi
+      need_foreign_architecture i386
       need_packages g++-mingw-w64-i686-posix wine wine32:i386
       ;;
     x64) need_packages g++-mingw-w64-x86-64-posix wine wine64 ;;
@@ -36,8 +40,11 @@ need_windows_packages() {
   esac
 }
 
-# The aarch64 cross compiler and binutils, and qemu-user to run what they
-# build.
+# The aarch64 cross compiler and binutils, qemu-user to run what they
+# build, and the arm64 C library itself: the cross compiler's copy lacks
+# the character-set converters (gconv modules) that iconv loads.
 need_arm64_packages() {
-  need_packages g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user
+  need_foreign_architecture arm64
+  need_packages g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user \
+    libc6:arm64
 }

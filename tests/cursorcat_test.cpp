@@ -224,7 +224,8 @@ bool IsJsonArrayOfStrings(const std::string &line, size_t *count) {
 
 // Runs cursorcat with the arguments; its output and exit code.
 std::pair<std::string, int> RunCursorcat(const std::string &args) {
-  std::string command = "\"" +
+  // A cross-built cursorcat runs through the emulator the tests run in.
+  std::string command = VRIX_CURSORCAT_EMULATOR "\"" +
                         (std::filesystem::path(testhost::ExecutableDir()) /
                          "cursorcat")
                             .string() +

@@ -471,6 +471,9 @@ int main(int argc, char **argv) {
     output_error = strerror(EBADF);
     return OutputFailed();
   }
+#if defined(_WIN32)
+  _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as on Linux
+#endif
   if (help || version) {
     if (help) WriteOutput(kUsage, strlen(kUsage));
     if (version) {
@@ -479,9 +482,6 @@ int main(int argc, char **argv) {
     }
     return CloseOutput() ? kExitOk : OutputFailed();
   }
-#if defined(_WIN32)
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
   std::string format =
       options.format.empty() ? FormatFromExtension(options.file) : options.format;
   if (format.empty()) {
