@@ -54,6 +54,7 @@ DatabaseCursor OpenCSVCursor(FolderItem item) {
     free(s);
     return nullptr;
   }
+  s->search_path = ChosenSearchPath();
   ReadBufferRefill(&s->input);  // the first scan's read, made here to see
   if (s->input.failed) {        // whether the file can be read at all
     ReleaseState(s);

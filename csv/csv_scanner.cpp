@@ -4,24 +4,59 @@
 // A line ends at CR, LF, or CR LF when both bytes are buffered; empty lines
 // give no row. A quote opening a field is dropped, "" inside a field gives
 // one quote and any other quote is dropped; a comma always ends a field.
+//
+// Each byte is looked at once, when it arrives: its line-end, comma and
+// quote bits go into the state's masks, and the line search, the field
+// split and the unquoting then walk the masks.
 #include "csv_scanner.h"
 
 #include <string.h>
 
-#include "../host/byte_search.h"
-
 namespace {
 
-// Unquotes the field [start, stop), which holds no comma, in place: a
-// leading quote is dropped, "" gives one quote, any other quote is
-// dropped. Returns the field's new end. The quote search may look ahead up
-// to fill.
-uint32_t UnquoteField(unsigned char *b, uint32_t start, uint32_t stop,
-                      uint32_t fill) {
+// Makes the masks of the bytes that arrived since the last call. The block
+// holding the old fill count is made again whole.
+void ClassifyArrived(CSVCursorState *s) {
+  const uint32_t fill = s->input.fill;
+  if (s->classified == fill) return;
+  ClassifyCSVBlocks(s->search_path, s->input.bytes, s->classified >> 6,
+                    (fill + 63) >> 6, s->ends, s->commas, s->quotes);
+  s->classified = fill;
+}
+
+// Moves the masks down by shift bits, as a compaction moved the bytes, for
+// the kept bytes now at the front.
+void ShiftMasks(uint64_t *masks, uint32_t shift, uint32_t kept) {
+  const uint32_t q = shift >> 6, r = shift & 63;
+  for (uint32_t k = 0; k < (kept + 63) >> 6; k++) {
+    uint64_t w = masks[k + q] >> r;
+    if (r != 0 && k + q + 1 < kMaskWords) w |= masks[k + q + 1] << (64 - r);
+    masks[k] = w;
+  }
+}
+
+// Compacts the buffer; the unread bytes keep their masks.
+void Compact(CSVCursorState *s) {
+  const uint32_t shift = s->input.scan;
+  ReadBufferCompact(&s->input);
+  if (shift > 0) {
+    ShiftMasks(s->ends, shift, s->input.fill);
+    ShiftMasks(s->commas, shift, s->input.fill);
+    ShiftMasks(s->quotes, shift, s->input.fill);
+  }
+  s->classified = s->input.fill;
+}
+
+// Unquotes the field [start, stop), which holds a quote and no comma, in
+// place: a leading quote is dropped, "" gives one quote, any other quote is
+// dropped. Returns the field's new end. Bytes move only down to offsets
+// already read, so the quote bits ahead of the read offset still hold.
+uint32_t UnquoteField(CSVCursorState *s, uint32_t start, uint32_t stop) {
+  unsigned char *b = s->input.bytes;
   uint32_t read = b[start] == '"' ? start + 1 : start;
   uint32_t write = start;
   for (;;) {
-    uint32_t quote = FindEither(b, read, stop, fill, '"', '"');
+    uint32_t quote = NextSetBit(s->quotes, read, stop);
     if (write != read) memmove(b + write, b + read, quote - read);
     write += quote - read;
     if (quote == stop) return write;
@@ -33,64 +68,32 @@ uint32_t UnquoteField(unsigned char *b, uint32_t start, uint32_t stop,
   }
 }
 
-// True when [start, stop) is a quote, text without quotes, and a quote:
-// the field is then the text as it stands, with no byte moved.
-bool QuotedText(const unsigned char *b, uint32_t start, uint32_t stop,
-                uint32_t fill) {
-  return stop - start >= 2 && b[start] == '"' && b[stop - 1] == '"' &&
-         FindEither(b, start + 1, stop - 1, fill, '"', '"') == stop - 1;
-}
-
-// Makes [start, stop) field i, unquoting it when it holds a quote.
-void EndField(CSVCursorState *s, int32_t i, uint32_t start, uint32_t stop,
-              bool quoted) {
-  if (quoted && QuotedText(s->input.bytes, start, stop, s->input.fill)) {
+// Makes [start, stop) field i. A field of a quote, text without quotes and
+// a quote is the text as it stands, with no byte moved; any other field
+// holding a quote is unquoted.
+void EndField(CSVCursorState *s, int32_t i, uint32_t start, uint32_t stop) {
+  uint32_t quote = NextSetBit(s->quotes, start, stop);
+  if (quote == start && stop - start >= 2 &&
+      NextSetBit(s->quotes, start + 1, stop) == stop - 1) {
     start++;
     stop--;
-  } else if (quoted) {
-    stop = UnquoteField(s->input.bytes, start, stop, s->input.fill);
+  } else if (quote < stop) {
+    stop = UnquoteField(s, start, stop);
   }
   s->field_starts[i] = static_cast<uint16_t>(start);
   s->field_lengths[i] = static_cast<uint16_t>(stop - start);
 }
 
-// Bit i set in *commas where byte at + i of [at, end) is a comma and in
-// *quotes where it is a quote, for the 64 bytes from at.
-void MatchCommasAndQuotes(const CSVCursorState *s, uint32_t at, uint32_t end,
-                          uint64_t *commas, uint64_t *quotes) {
-  *commas = *quotes = 0;
-  for (uint32_t k = 0; k < 64 && at + k < end; k += 16) {
-    uint32_t c, q;
-    MatchMasks(s->input.bytes, at + k, end, s->input.fill, ',', '"', &c, &q);
-    *commas |= static_cast<uint64_t>(c) << k;
-    *quotes |= static_cast<uint64_t>(q) << k;
-  }
-}
-
-// Splits [start, end) at its commas into at most kCSVMaxFields fields, 64
-// bytes at a time: the comma bits of each piece end fields, and a quote bit
-// before a field's end sends that field through UnquoteField. Unquoting
-// moves bytes only inside the field, below every byte still to be matched.
+// Splits [start, end) at its commas into at most kCSVMaxFields fields; a
+// comma last on the line opens an empty last field.
 void SplitLine(CSVCursorState *s, uint32_t start, uint32_t end) {
-  uint32_t field = start;
   int32_t n = 0;
-  bool quoted = false;
-  for (uint32_t at = start; at < end; at += 64) {
-    uint64_t commas, quotes;
-    MatchCommasAndQuotes(s, at, end, &commas, &quotes);
-    for (; commas != 0; commas &= commas - 1) {
-      uint32_t bit = static_cast<uint32_t>(__builtin_ctzll(commas));
-      bool quote_before = (quotes & ((1ull << bit) - 1)) != 0;
-      EndField(s, n++, field, at + bit, quoted || quote_before);
-      if (n == kCSVMaxFields) break;  // the rest of the line is dropped
-      field = at + bit + 1;  // a comma last on the line opens ""
-      quotes &= ~((2ull << bit) - 1);
-      quoted = false;
-    }
-    if (n == kCSVMaxFields) break;
-    quoted = quoted || quotes != 0;
+  for (uint32_t field = start;;) {
+    uint32_t comma = NextSetBit(s->commas, field, end);
+    EndField(s, n++, field, comma);
+    if (comma == end || n == kCSVMaxFields) break;  // the rest is dropped
+    field = comma + 1;
   }
-  if (n < kCSVMaxFields) EndField(s, n++, field, end, quoted);
   s->field_count = n;
 }
 
@@ -99,11 +102,11 @@ void SplitLine(CSVCursorState *s, uint32_t start, uint32_t end) {
 bool CSVScanLine(CSVCursorState *s) {
   ReadBuffer *in = &s->input;
   for (;;) {
-    uint32_t end =
-        FindEither(in->bytes, in->scan, in->fill, in->fill, '\r', '\n');
+    ClassifyArrived(s);
+    uint32_t end = NextSetBit(s->ends, in->scan, in->fill);
     uint32_t next = end + 1;
     if (end == in->fill) {
-      ReadBufferCompact(in);
+      Compact(s);
       if (in->fill == kReadBufferSize) return false;  // line too long
       if (ReadBufferRefill(in) > 0) continue;
       end = next = in->fill;  // the last line needs no line end

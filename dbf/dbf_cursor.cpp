@@ -12,7 +12,6 @@
 
 #include <stdlib.h>
 
-#include "../host/byte_search.h"
 #include "../host/entry.h"
 
 namespace {
@@ -148,13 +147,33 @@ DBFCursorState *State(void *state) {
   return static_cast<DBFCursorState *>(state);
 }
 
+// The non-blank mask of the buffer's block k, made on first use for the
+// current record.
+uint64_t NonBlankWord(DBFCursorState *s, uint32_t k) {
+  uint64_t bit = 1ull << (k & 63);
+  if ((s->masks_made[k >> 6] & bit) == 0) {
+    s->non_blank[k] = NonBlankMask(s->search_path, s->input.bytes + 64 * k);
+    s->masks_made[k >> 6] |= bit;
+  }
+  return s->non_blank[k];
+}
+
 // Length of the width bytes at buffer offset start without the spaces at
-// their end. The search reads nothing outside the buffer's first
-// start + width bytes, all of them inside the current record or before it.
-int32_t TrimmedLength(const unsigned char *buffer, uint32_t start,
-                      uint32_t width) {
-  return static_cast<int32_t>(TrimSpaces(buffer, start, start + width) -
-                              start);
+// their end: up to the last non-blank byte, found in the masks from the
+// field's last block down. A field ends inside the current record, so its
+// blocks lie inside the buffer.
+int32_t TrimmedLength(DBFCursorState *s, uint32_t start, uint32_t width) {
+  for (uint32_t stop = start + width; stop > start;) {
+    uint32_t k = (stop - 1) >> 6;
+    uint64_t below = ~0ull >> (63 - ((stop - 1) & 63));  // bytes < stop
+    uint64_t w = NonBlankWord(s, k) & below;
+    if (w != 0) {
+      uint32_t last = 64 * k + 63 - static_cast<uint32_t>(__builtin_clzll(w));
+      return last >= start ? static_cast<int32_t>(last + 1 - start) : 0;
+    }
+    stop = 64 * k;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -174,6 +193,7 @@ DatabaseCursor OpenDBFCursor(FolderItem item) {
     return nullptr;
   }
   s->current_record = -1;
+  s->search_path = ChosenSearchPath();
   int32_t header_length;
   if (!ReadCatalogue(s, &header_length)) {
     ReleaseState(s);
@@ -208,7 +228,7 @@ void DBFColumnValue(void *state, int32_t column, const char **value,
     uint32_t start = static_cast<uint32_t>(s->current_record) +
                      s->column_offsets[column];
     bytes = reinterpret_cast<const char *>(s->input.bytes) + start;
-    count = TrimmedLength(s->input.bytes, start, s->column_widths[column]);
+    count = TrimmedLength(s, start, s->column_widths[column]);
     code = ColumnTypeText;
   }
   if (value) *value = bytes;
@@ -236,6 +256,7 @@ unsigned char DBFNextRow(void *state) {
     in->scan += length;
     if (in->bytes[record] != kDeletedFlag) {
       s->current_record = static_cast<int32_t>(record);
+      for (uint64_t &made : s->masks_made) made = 0;
       return 1;
     }
   }

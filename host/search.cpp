@@ -1,0 +1,59 @@
+// Picks the mask path once per process and hands each request to it.
+#include "search.h"
+
+#include "search_paths.h"
+
+#if defined(__i386__) && !defined(__SSE2__)
+#include <cpuid.h>
+#endif
+
+namespace {
+
+// The path new cursors take; -1 until the processor has been asked.
+int chosen_path = -1;
+
+// Whether this processor runs the vector path. Every x86-64 and ARM64
+// processor does; a 32-bit x86 one says in CPUID leaf 1 whether it has
+// SSE2 (a processor too old for CPUID has none).
+bool VectorPathRuns() {
+#if !defined(VRIX_VECTOR_SEARCH)
+  return false;
+#elif defined(__i386__) && !defined(__SSE2__)
+  unsigned a, b, c, d;
+  return __get_cpuid(1, &a, &b, &c, &d) && (d & bit_SSE2) != 0;
+#else
+  return true;
+#endif
+}
+
+}  // namespace
+
+SearchPath ChosenSearchPath() {
+  if (chosen_path < 0) chosen_path = VectorPathRuns() ? kSearchVector : kSearchWords;
+  return static_cast<SearchPath>(chosen_path);
+}
+
+bool SetSearchPathForTests(SearchPath path) {
+  if (path == kSearchVector && !VectorPathRuns()) return false;
+  chosen_path = path;
+  return true;
+}
+
+void ClassifyCSVBlocks(SearchPath path, const unsigned char *b, uint32_t first,
+                       uint32_t last, uint64_t *ends, uint64_t *commas,
+                       uint64_t *quotes) {
+#if defined(VRIX_VECTOR_SEARCH)
+  if (path == kSearchVector)
+    return ClassifyCSVBlocksVector(b, first, last, ends, commas, quotes);
+#endif
+  (void)path;
+  ClassifyCSVBlocksWords(b, first, last, ends, commas, quotes);
+}
+
+uint64_t NonBlankMask(SearchPath path, const unsigned char *block) {
+#if defined(VRIX_VECTOR_SEARCH)
+  if (path == kSearchVector) return NonBlankMaskVector(block);
+#endif
+  (void)path;
+  return NonBlankMaskWords(block);
+}
