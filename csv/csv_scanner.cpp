@@ -57,8 +57,12 @@ uint32_t UnquoteField(CSVCursorState *s, uint32_t start, uint32_t stop) {
   uint32_t write = start;
   for (;;) {
     uint32_t quote = NextSetBit(s->quotes, read, stop);
-    if (write != read) memmove(b + write, b + read, quote - read);
-    write += quote - read;
+    if (quote - read > 16) {
+      memmove(b + write, b + read, quote - read);
+      write += quote - read;
+    } else {  // a short run: byte by byte, forward, as write <= read
+      for (uint32_t i = read; i < quote; i++) b[write++] = b[i];
+    }
     if (quote == stop) return write;
     read = quote + 1;
     if (read < stop && b[read] == '"') {  // "" gives one quote
@@ -68,32 +72,67 @@ uint32_t UnquoteField(CSVCursorState *s, uint32_t start, uint32_t stop) {
   }
 }
 
-// Makes [start, stop) field i. A field of a quote, text without quotes and
-// a quote is the text as it stands, with no byte moved; any other field
-// holding a quote is unquoted.
-void EndField(CSVCursorState *s, int32_t i, uint32_t start, uint32_t stop) {
-  uint32_t quote = NextSetBit(s->quotes, start, stop);
-  if (quote == start && stop - start >= 2 &&
-      NextSetBit(s->quotes, start + 1, stop) == stop - 1) {
+// Makes [start, stop) field i, on a line that holds a quote. A field
+// without quotes is its bytes as they stand; one of a quote, text without
+// quotes and a quote is the text, with no byte moved; any other is
+// unquoted. A field inside one block is told from its quote word alone.
+void EndQuotedField(CSVCursorState *s, int32_t i, uint32_t start,
+                    uint32_t stop) {
+  bool plain, text;
+  if (stop > start && (stop - 1) >> 6 == start >> 6) {
+    const uint32_t first = start & 63, last = (stop - 1) & 63;
+    const uint64_t q =
+        s->quotes[start >> 6] & (~0ull << first) & (~0ull >> (63 - last));
+    plain = q == 0;
+    text = q == ((1ull << first) | (1ull << last)) && first != last;
+  } else {
+    plain = NextSetBit(s->quotes, start, stop) == stop;
+    text = !plain && stop - start >= 2 &&
+           NextSetBit(s->quotes, start, stop) == start &&
+           NextSetBit(s->quotes, start + 1, stop) == stop - 1;
+  }
+  if (text) {
     start++;
     stop--;
-  } else if (quote < stop) {
+  } else if (!plain) {
     stop = UnquoteField(s, start, stop);
   }
   s->field_starts[i] = static_cast<uint16_t>(start);
   s->field_lengths[i] = static_cast<uint16_t>(stop - start);
 }
 
-// Splits [start, end) at its commas into at most kCSVMaxFields fields; a
-// comma last on the line opens an empty last field.
+// Makes [start, stop) field i; quoted says whether the line holds a quote.
+inline void EndField(CSVCursorState *s, int32_t i, uint32_t start,
+                     uint32_t stop, bool quoted) {
+  if (quoted) return EndQuotedField(s, i, start, stop);
+  s->field_starts[i] = static_cast<uint16_t>(start);
+  s->field_lengths[i] = static_cast<uint16_t>(stop - start);
+}
+
+// Splits the non-empty line [start, end) at its commas into at most
+// kCSVMaxFields fields, walking the comma bits word by word; a comma last
+// on the line opens an empty last field.
 void SplitLine(CSVCursorState *s, uint32_t start, uint32_t end) {
+  const bool quoted = NextSetBit(s->quotes, start, end) < end;
+  const uint32_t last_word = (end - 1) >> 6;
+  uint32_t k = start >> 6;
+  uint64_t w = s->commas[k] & (~0ull << (start & 63));
+  uint32_t field = start;
   int32_t n = 0;
-  for (uint32_t field = start;;) {
-    uint32_t comma = NextSetBit(s->commas, field, end);
-    EndField(s, n++, field, comma);
-    if (comma == end || n == kCSVMaxFields) break;  // the rest is dropped
+  for (;;) {
+    while (w == 0 && k < last_word) w = s->commas[++k];
+    if (w == 0) break;
+    uint32_t comma = (k << 6) + static_cast<uint32_t>(__builtin_ctzll(w));
+    if (comma >= end) break;
+    w &= w - 1;
+    EndField(s, n++, field, comma, quoted);
+    if (n == kCSVMaxFields) {  // the rest of the line is dropped
+      s->field_count = n;
+      return;
+    }
     field = comma + 1;
   }
+  EndField(s, n++, field, end, quoted);
   s->field_count = n;
 }
 

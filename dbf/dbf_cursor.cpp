@@ -147,33 +147,75 @@ DBFCursorState *State(void *state) {
   return static_cast<DBFCursorState *>(state);
 }
 
-// The non-blank mask of the buffer's block k, made on first use for the
-// current record.
-uint64_t NonBlankWord(DBFCursorState *s, uint32_t k) {
-  uint64_t bit = 1ull << (k & 63);
-  if ((s->masks_made[k >> 6] & bit) == 0) {
-    s->non_blank[k] = NonBlankMask(s->search_path, s->input.bytes + 64 * k);
-    s->masks_made[k >> 6] |= bit;
+// Makes the non-blank mask of block k of the current record: its bytes
+// 64k to 64k + 63. A block that would run past the buffer is loaded as the
+// buffer's last 64 bytes and shifted down; its bits past the record are
+// never looked at.
+uint64_t MakeNonBlankWord(DBFCursorState *s, uint32_t k) {
+  const uint32_t at = static_cast<uint32_t>(s->current_record) + 64 * k;
+  uint64_t w;
+  if (at + 64 <= kReadBufferSize) {
+    w = NonBlankMask(s->search_path, s->input.bytes + at);
+  } else {
+    w = NonBlankMask(s->search_path, s->input.bytes + kReadBufferSize - 64) >>
+        (at + 64 - kReadBufferSize);
   }
+  s->non_blank[k] = w;
+  s->masks_made[k >> 6] |= 1ull << (k & 63);
+  return w;
+}
+
+// The non-blank mask of block k of the current record, made on first use.
+inline uint64_t NonBlankWord(DBFCursorState *s, uint32_t k) {
+  if ((s->masks_made[k >> 6] >> (k & 63) & 1) == 0)
+    return MakeNonBlankWord(s, k);
   return s->non_blank[k];
 }
 
-// Length of the width bytes at buffer offset start without the spaces at
-// their end: up to the last non-blank byte, found in the masks from the
-// field's last block down. A field ends inside the current record, so its
-// blocks lie inside the buffer.
+// Length from start to the last set bit of w, the masked mask of the block
+// at record offset base; 0 when that bit lies below start.
+inline int32_t LengthTo(uint64_t w, uint32_t base, uint32_t start) {
+  uint32_t at = base + 63 - static_cast<uint32_t>(__builtin_clzll(w));
+  return at >= start ? static_cast<int32_t>(at + 1 - start) : 0;
+}
+
+// Length of the width bytes at offset start of the current record without
+// the spaces at their end: up to the last non-blank byte, found in the
+// masks from the field's last block down.
 int32_t TrimmedLength(DBFCursorState *s, uint32_t start, uint32_t width) {
-  for (uint32_t stop = start + width; stop > start;) {
-    uint32_t k = (stop - 1) >> 6;
-    uint64_t below = ~0ull >> (63 - ((stop - 1) & 63));  // bytes < stop
-    uint64_t w = NonBlankWord(s, k) & below;
-    if (w != 0) {
-      uint32_t last = 64 * k + 63 - static_cast<uint32_t>(__builtin_clzll(w));
-      return last >= start ? static_cast<int32_t>(last + 1 - start) : 0;
-    }
-    stop = 64 * k;
+  if (width == 0) return 0;
+  const uint32_t last = start + width - 1;
+  uint32_t k = last >> 6;
+  uint64_t w = NonBlankWord(s, k) & (~0ull >> (63 - (last & 63)));
+  while (w == 0) {
+    if (k == start >> 6) return 0;  // blank from start up
+    w = NonBlankWord(s, --k);
   }
-  return 0;
+  return LengthTo(w, 64 * k, start);
+}
+
+// Writes a value through the out arguments that are given.
+inline void WriteValue(const char **value, unsigned char *type,
+                       int32_t *length, const char *bytes, unsigned char code,
+                       int32_t count) {
+  if (value) *value = bytes;
+  if (type) *type = code;
+  if (length) *length = count;
+}
+
+// DBFColumnValue for a field at offset start of the current record whose
+// last block has no mask yet, or whose bytes in that block are blank while
+// it starts in an earlier block. Kept out of line so the common case needs
+// no registers saved.
+__attribute__((noinline)) void ValueFromMasks(DBFCursorState *s,
+                                              uint32_t start, uint32_t width,
+                                              const char **value,
+                                              unsigned char *type,
+                                              int32_t *length) {
+  WriteValue(value, type, length,
+             reinterpret_cast<const char *>(s->input.bytes) +
+                 s->current_record + start,
+             ColumnTypeText, TrimmedLength(s, start, width));
 }
 
 }  // namespace
@@ -221,19 +263,27 @@ HostString DBFColumnName(void *state, int32_t column) {
 void DBFColumnValue(void *state, int32_t column, const char **value,
                     unsigned char *type, int32_t *length) {
   DBFCursorState *s = State(state);
-  const char *bytes = nullptr;
-  unsigned char code = 0;
-  int32_t count = 0;
-  if (column >= 0 && column < s->column_count && s->current_record >= 0) {
-    uint32_t start = static_cast<uint32_t>(s->current_record) +
-                     s->column_offsets[column];
-    bytes = reinterpret_cast<const char *>(s->input.bytes) + start;
-    count = TrimmedLength(s, start, s->column_widths[column]);
-    code = ColumnTypeText;
-  }
-  if (value) *value = bytes;
-  if (type) *type = code;
-  if (length) *length = count;
+  if (column < 0 || column >= s->column_count || s->current_record < 0)
+    return WriteValue(value, type, length, nullptr, 0, 0);
+  const uint32_t start = s->column_offsets[column];
+  const uint32_t width = s->column_widths[column];
+  // The common case: the field's last block has its mask, and the field's
+  // last non-blank byte lies in it, or the field starts in it. The length
+  // is then up to that byte, at most 0 when the field is blank. Blocks
+  // count from the record's start, so each column meets the same block
+  // and the same branches in every row.
+  const uint32_t last = start + width - 1, k = last >> 6, base = 64 * k;
+  const uint64_t w = s->non_blank[k] & (~0ull >> (63 - (last & 63)));
+  const bool unmade = (s->masks_made[k >> 6] >> (k & 63) & 1) == 0;
+  if (unmade | ((w == 0) & (start < base)))
+    return ValueFromMasks(s, start, width, value, type, length);
+  const uint32_t top = (64 - static_cast<uint32_t>(__builtin_clzll(w | 1))) &
+                       -static_cast<uint32_t>(w != 0);
+  const int32_t count = static_cast<int32_t>(base + top - start);
+  WriteValue(value, type, length,
+             reinterpret_cast<const char *>(s->input.bytes) +
+                 s->current_record + start,
+             ColumnTypeText, count > 0 ? count : 0);
 }
 
 // Makes the next record not flagged deleted current; 0 when the file has

@@ -21,9 +21,9 @@ struct DBFCursorState {
   uint16_t *column_offsets;  // offset of each field inside a record
   uint16_t *column_widths;
   SearchPath search_path;    // how the non-blank masks are made
-  // Non-blank bytes of the buffer's 64-byte blocks, made for the current
-  // record when a value first needs them; a set bit in masks_made marks
-  // the blocks made since the record became current.
+  // Non-blank bytes of the current record's 64-byte blocks, made when a
+  // value first needs them; a set bit in masks_made marks the blocks made
+  // since the record became current.
   uint64_t masks_made[kMaskWords / 64];
   uint64_t non_blank[kMaskWords];
 };
