@@ -54,7 +54,7 @@ DatabaseCursor OpenCSVCursor(FolderItem item) {
     free(s);
     return nullptr;
   }
-  s->search_path = ChosenSearchPath();
+  s->mask_path = ChosenMaskPath();
   ReadBufferRefill(&s->input);  // the first scan's read, made here to see
   if (s->input.failed) {        // whether the file can be read at all
     ReleaseState(s);

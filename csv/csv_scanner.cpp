@@ -19,7 +19,7 @@ namespace {
 void ClassifyArrived(CSVCursorState *s) {
   const uint32_t fill = s->input.fill;
   if (s->classified == fill) return;
-  ClassifyCSVBlocks(s->search_path, s->input.bytes, s->classified >> 6,
+  ClassifyCSVBlocks(s->mask_path, s->input.bytes, s->classified >> 6,
                     (fill + 63) >> 6, s->ends, s->commas, s->quotes);
   s->classified = fill;
 }

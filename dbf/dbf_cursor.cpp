@@ -155,9 +155,9 @@ uint64_t MakeNonBlankWord(DBFCursorState *s, uint32_t k) {
   const uint32_t at = static_cast<uint32_t>(s->current_record) + 64 * k;
   uint64_t w;
   if (at + 64 <= kReadBufferSize) {
-    w = NonBlankMask(s->search_path, s->input.bytes + at);
+    w = NonBlankMask(s->mask_path, s->input.bytes + at);
   } else {
-    w = NonBlankMask(s->search_path, s->input.bytes + kReadBufferSize - 64) >>
+    w = NonBlankMask(s->mask_path, s->input.bytes + kReadBufferSize - 64) >>
         (at + 64 - kReadBufferSize);
   }
   s->non_blank[k] = w;
@@ -235,7 +235,7 @@ DatabaseCursor OpenDBFCursor(FolderItem item) {
     return nullptr;
   }
   s->current_record = -1;
-  s->search_path = ChosenSearchPath();
+  s->mask_path = ChosenMaskPath();
   int32_t header_length;
   if (!ReadCatalogue(s, &header_length)) {
     ReleaseState(s);

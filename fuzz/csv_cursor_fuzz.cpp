@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   {
     testhost::Cursor cursor(handle);
     auto *s = static_cast<CSVCursorState *>(cursor.State());
-    s->search_path = fuzzsupport::PathFor(s->search_path);
+    s->mask_path = fuzzsupport::PathFor(s->mask_path);
     Walk(cursor, data, size);
   }
   FUZZ_CHECK(Current() == before,

@@ -192,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (handle) {
     testhost::Cursor cursor(handle);
     auto *s = static_cast<DBFCursorState *>(cursor.State());
-    s->search_path = fuzzsupport::PathFor(s->search_path);
+    s->mask_path = fuzzsupport::PathFor(s->mask_path);
     FUZZ_CHECK(testhost::Host::Get().LiveStrings() ==
                    before.strings + expected.columns.size(),
                "not one string per column name");

@@ -69,9 +69,9 @@ static unsigned Touch(const char *bytes, int32_t length) {
   return sum;
 }
 
-SearchPath PathFor(SearchPath chosen) {
-  static const char *path = getenv("FUZZ_SEARCH_PATH");
-  return path != nullptr && strcmp(path, "words") == 0 ? kSearchWords : chosen;
+MaskPath PathFor(MaskPath chosen) {
+  static const char *path = getenv("FUZZ_MASK_PATH");
+  return path != nullptr && strcmp(path, "words") == 0 ? kWordPath : chosen;
 }
 
 void CheckBuffer(const ReadBuffer &in) {

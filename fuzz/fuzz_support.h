@@ -11,7 +11,7 @@
 #include <string>
 
 #include "../host/read_buffer.h"
-#include "../host/search.h"
+#include "../host/masks.h"
 #include "test_host.h"
 
 namespace fuzzsupport {
@@ -44,12 +44,12 @@ struct Holdings {
 };
 Holdings Current();
 
-// The search path each opened cursor is set to: the word path when the
-// environment has FUZZ_SEARCH_PATH=words, else the one the cursor chose.
+// The mask path each opened cursor is set to: the word path when the
+// environment has FUZZ_MASK_PATH=words, else the one the cursor chose.
 // The plug-in is loaded as a library, so the path is set in the cursor's
 // state after the open, and the reads the open made keep the masks made
 // on the cursor's own path.
-SearchPath PathFor(SearchPath chosen);
+MaskPath PathFor(MaskPath chosen);
 
 // Checks 0 <= scan position <= fill count <= buffer size.
 void CheckBuffer(const ReadBuffer &in);

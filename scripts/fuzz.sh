@@ -2,8 +2,8 @@
 # Builds the libFuzzer targets (fuzz preset, clang, address and undefined-
 # behaviour sanitizers) in build-fuzz/ and runs every *_fuzz executable for a
 # bounded time from its seed corpus in fuzz/corpus/<target>/, half of it with
-# the cursors on the processor's own search path and half on the word path
-# (FUZZ_SEARCH_PATH=words). A crash, leak, hang or failed check fails the
+# the cursors on the processor's own mask path and half on the word path
+# (FUZZ_MASK_PATH=words). A crash, leak, hang or failed check fails the
 # run; the input that caused it is kept in build-fuzz/findings/<target>/.
 #   FUZZ_SECONDS  time per target (default 60)
 set -euo pipefail
@@ -27,8 +27,8 @@ for target in $(find build-fuzz -path '*/CMakeFiles' -prune -o -type f \
     rm -rf "$work"
     mkdir -p "$work"
     log=build-fuzz/$name-$path.log
-    echo "== $name, $path search path: $((seconds / 2))s from ${seeds[*]:-an empty corpus}"
-    if env FUZZ_SEARCH_PATH="$path" "$target" -max_total_time="$((seconds / 2))" \
+    echo "== $name, $path mask path: $((seconds / 2))s from ${seeds[*]:-an empty corpus}"
+    if env FUZZ_MASK_PATH="$path" "$target" -max_total_time="$((seconds / 2))" \
          -max_len=24576 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
          -artifact_prefix="$findings/" "$work" "${seeds[@]}" >"$log" 2>&1; then
       grep -E '^stat::number_of_executed_units|^Done' "$log" || true

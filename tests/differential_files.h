@@ -1,7 +1,7 @@
 // The files the differential tests read: CSV files for the scanner against
 // its plain model, and dBase tables whose values are a plain trailing-space
 // trim. Shared by the tests that load the built plug-ins and by those that
-// link the cursors' sources to run each search path.
+// link the cursors' sources to run each mask path.
 #ifndef VRIX_DIFFERENTIAL_FILES_H
 #define VRIX_DIFFERENTIAL_FILES_H
 

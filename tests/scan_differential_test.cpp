@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "../host/search.h"
+#include "../host/masks.h"
 #include "csv_reference.h"
 #include "differential_files.h"
-#include "search_paths.h"
+#include "mask_paths.h"
 #include "test_support.h"
 
 using differential::LabeledFile;
@@ -87,7 +87,7 @@ TEST_F(CsvDifferentialTest, RandomFiles) {
   ExpectSameRows(differential::RandomFiles());
 }
 
-class ByteMaskTest : public searchpaths::SearchPathTest {};
+class ByteMaskTest : public maskpaths::MaskPathTest {};
 
 // Bytes that set every mask bit somewhere, and bytes that share most of
 // their bits with them (0x8D and 0xAC differ from CR and comma in the top
@@ -138,7 +138,7 @@ TEST_P(ByteMaskTest, NonBlankMaskAgreesWithALoop) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ByteMaskTest, ::testing::ValuesIn(searchpaths::kPaths),
+INSTANTIATE_TEST_SUITE_P(Paths, ByteMaskTest, ::testing::ValuesIn(maskpaths::kPaths),
                          [](const auto &info) { return info.param.name; });
 
 TEST(NextSetBitTest, AgreesWithALoop) {

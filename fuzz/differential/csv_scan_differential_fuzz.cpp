@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../../csv/csv_scanner.h"
-#include "../../host/search.h"
+#include "../../host/masks.h"
 #include "../../tests/csv_reference.h"
 
 namespace {
@@ -34,9 +34,9 @@ const std::string &InputPath() {
 
 // The paths this processor runs: the word one, and the vector one where
 // there is one.
-std::vector<SearchPath> Paths() {
-  std::vector<SearchPath> paths = {kSearchWords};
-  if (SetSearchPathForTests(kSearchVector)) paths.push_back(kSearchVector);
+std::vector<MaskPath> Paths() {
+  std::vector<MaskPath> paths = {kWordPath};
+  if (SetMaskPathForTests(kVectorPath)) paths.push_back(kVectorPath);
   return paths;
 }
 
@@ -51,9 +51,9 @@ void WriteFile(const std::string &file) {
 // Scans the file with the plug-in's scanner on the path and compares row
 // by row.
 void CheckScanner(const std::vector<csvreference::Row> &want,
-                  SearchPath path) {
+                  MaskPath path) {
   CSVCursorState s{};
-  s.search_path = path;
+  s.mask_path = path;
   s.input.file = _lopen(InputPath().c_str(), OF_READ);
   Check(s.input.file != HFILE_ERROR, "cannot open the input file");
   s.input.bytes = static_cast<unsigned char *>(malloc(kReadBufferSize));
@@ -79,7 +79,7 @@ void CheckScanner(const std::vector<csvreference::Row> &want,
 
 // Checks the masks of every block of a buffer holding the input's first
 // bytes against naive loops.
-void CheckMasks(const uint8_t *data, size_t size, SearchPath path) {
+void CheckMasks(const uint8_t *data, size_t size, MaskPath path) {
   unsigned char *b = static_cast<unsigned char *>(malloc(kReadBufferSize));
   uint32_t n = static_cast<uint32_t>(size < kReadBufferSize ? size
                                                             : kReadBufferSize);
@@ -103,11 +103,11 @@ void CheckMasks(const uint8_t *data, size_t size, SearchPath path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static const std::vector<SearchPath> paths = Paths();
+  static const std::vector<MaskPath> paths = Paths();
   const std::string file(reinterpret_cast<const char *>(data), size);
   WriteFile(file);
   const std::vector<csvreference::Row> want = csvreference::Rows(file);
-  for (SearchPath path : paths) {
+  for (MaskPath path : paths) {
     CheckMasks(data, size, path);
     CheckScanner(want, path);
   }

@@ -1,19 +1,19 @@
-// The CSV scanner on each search path against its plain model, over the
+// The CSV scanner on each mask path against its plain model, over the
 // differential files, with whole reads and with reads cut short.
 #include <gtest/gtest.h>
 
 #include "../csv_reference.h"
 #include "../differential_files.h"
 #include "scripted_host.h"
-#include "../search_paths.h"
+#include "../mask_paths.h"
 
 using differential::LabeledFile;
-using searchpaths::SearchPathTest;
+using maskpaths::MaskPathTest;
 using testsupport::Rows;
 
 namespace {
 
-class CsvPathTest : public SearchPathTest {
+class CsvPathTest : public MaskPathTest {
  protected:
   // Checks that the cursor yields for each file what the model does.
   void ExpectSameRows(const std::vector<LabeledFile> &files) {
@@ -78,7 +78,7 @@ TEST_P(CsvPathTest, ShortReadsGiveTheSameRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, CsvPathTest,
-                         ::testing::ValuesIn(searchpaths::kPaths),
+                         ::testing::ValuesIn(maskpaths::kPaths),
                          [](const auto &info) { return info.param.name; });
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The dBase trim on each search path: values are a plain trailing-space
+// The dBase trim on each mask path: values are a plain trailing-space
 // trim of their field, whichever columns are asked for and in what order.
 #include <gtest/gtest.h>
 
@@ -6,15 +6,15 @@
 
 #include "../differential_files.h"
 #include "scripted_host.h"
-#include "../search_paths.h"
+#include "../mask_paths.h"
 
-using searchpaths::SearchPathTest;
+using maskpaths::MaskPathTest;
 using testsupport::DbfTable;
 using testsupport::Rows;
 
 namespace {
 
-class DbfPathTest : public SearchPathTest {};
+class DbfPathTest : public MaskPathTest {};
 
 TEST_P(DbfPathTest, ValuesAreTheFieldLessItsTrailingSpaces) {
   int t = 0;
@@ -79,7 +79,7 @@ TEST_P(DbfPathTest, WideFieldsTrimAcrossBlocks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DbfPathTest,
-                         ::testing::ValuesIn(searchpaths::kPaths),
+                         ::testing::ValuesIn(maskpaths::kPaths),
                          [](const auto &info) { return info.param.name; });
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The SSE2 mask makers, the vector path on x86.
 //
 // On 32-bit x86 the rest of the plug-in is built for processors without
-// SSE2, so this file alone turns it on; ChosenSearchPath calls in here only
+// SSE2, so this file alone turns it on; ChosenMaskPath calls in here only
 // after CPUID has said the processor has it. Everything here but the two
 // entry points has internal linkage, so no SSE2 copy of a shared inline
 // function can stand in for the plain one elsewhere.
@@ -13,7 +13,7 @@
 
 #include <emmintrin.h>
 
-#include "search_paths.h"
+#include "mask_paths.h"
 
 namespace {
 

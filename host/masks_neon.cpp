@@ -4,7 +4,7 @@
 
 #include <arm_neon.h>
 
-#include "search_paths.h"
+#include "mask_paths.h"
 
 namespace {
 

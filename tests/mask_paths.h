@@ -1,24 +1,24 @@
-// Runs a test once per search path: the mask functions take it, and each
+// Runs a test once per mask path: the mask functions take it, and each
 // open of a cursor linked into the test executable takes the path set here.
-#ifndef VRIX_SEARCH_PATHS_TEST_H
-#define VRIX_SEARCH_PATHS_TEST_H
+#ifndef VRIX_MASK_PATHS_TEST_H
+#define VRIX_MASK_PATHS_TEST_H
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-#include "../host/search.h"
+#include "../host/masks.h"
 
-namespace searchpaths {
+namespace maskpaths {
 
 struct PathCase {
   const char *name;
-  SearchPath path;
+  MaskPath path;
 };
 
 inline const PathCase kPaths[] = {
-    {"vector", kSearchVector},
-    {"words", kSearchWords},
+    {"vector", kVectorPath},
+    {"words", kWordPath},
 };
 
 inline void PrintTo(const PathCase &c, std::ostream *os) { *os << c.name; }
@@ -26,19 +26,19 @@ inline void PrintTo(const PathCase &c, std::ostream *os) { *os << c.name; }
 // Sets the path for the cursors the test opens, or skips the test where
 // the processor has no vector path; puts the processor's own choice back
 // afterwards.
-class SearchPathTest : public ::testing::TestWithParam<PathCase> {
+class MaskPathTest : public ::testing::TestWithParam<PathCase> {
  protected:
   void SetUp() override {
-    own_ = ChosenSearchPath();
-    if (!SetSearchPathForTests(GetParam().path))
+    own_ = ChosenMaskPath();
+    if (!SetMaskPathForTests(GetParam().path))
       GTEST_SKIP() << "this processor has no vector path";
   }
-  void TearDown() override { SetSearchPathForTests(own_); }
+  void TearDown() override { SetMaskPathForTests(own_); }
 
  private:
-  SearchPath own_ = kSearchWords;
+  MaskPath own_ = kWordPath;
 };
 
-}  // namespace searchpaths
+}  // namespace maskpaths
 
 #endif

@@ -2,7 +2,7 @@
 // unit, such as 32-bit x86 ones without SSE2.
 #include <string.h>
 
-#include "search_paths.h"
+#include "mask_paths.h"
 
 namespace {
 

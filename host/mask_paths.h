@@ -1,13 +1,13 @@
-// The per-path mask makers behind host/search.h, for its dispatch and for
+// The per-path mask makers behind host/masks.h, for its dispatch and for
 // nothing else. Each vector file defines the Vector pair for its own
 // architecture and compiles to nothing elsewhere.
-#ifndef VRIX_SEARCH_PATHS_H
-#define VRIX_SEARCH_PATHS_H
+#ifndef VRIX_MASK_PATHS_H
+#define VRIX_MASK_PATHS_H
 
 #include <stdint.h>
 
 #if defined(__i386__) || defined(__x86_64__) || defined(__aarch64__)
-#define VRIX_VECTOR_SEARCH 1
+#define VRIX_VECTOR_MASKS 1
 #endif
 
 void ClassifyCSVBlocksWords(const unsigned char *b, uint32_t first,
@@ -15,7 +15,7 @@ void ClassifyCSVBlocksWords(const unsigned char *b, uint32_t first,
                             uint64_t *quotes);
 uint64_t NonBlankMaskWords(const unsigned char *block);
 
-#if defined(VRIX_VECTOR_SEARCH)
+#if defined(VRIX_VECTOR_MASKS)
 // Whether this processor runs the vector path: checked on 32-bit x86,
 // always true on x86-64 and ARM64.
 bool ProcessorHasVectorSearch();

@@ -1,7 +1,7 @@
 // Picks the mask path once per process and hands each request to it.
-#include "search.h"
+#include "masks.h"
 
-#include "search_paths.h"
+#include "mask_paths.h"
 
 #if defined(__i386__) && !defined(__SSE2__)
 #include <cpuid.h>
@@ -16,7 +16,7 @@ int chosen_path = -1;
 // processor does; a 32-bit x86 one says in CPUID leaf 1 whether it has
 // SSE2 (a processor too old for CPUID has none).
 bool VectorPathRuns() {
-#if !defined(VRIX_VECTOR_SEARCH)
+#if !defined(VRIX_VECTOR_MASKS)
   return false;
 #elif defined(__i386__) && !defined(__SSE2__)
   unsigned a, b, c, d;
@@ -28,31 +28,31 @@ bool VectorPathRuns() {
 
 }  // namespace
 
-SearchPath ChosenSearchPath() {
-  if (chosen_path < 0) chosen_path = VectorPathRuns() ? kSearchVector : kSearchWords;
-  return static_cast<SearchPath>(chosen_path);
+MaskPath ChosenMaskPath() {
+  if (chosen_path < 0) chosen_path = VectorPathRuns() ? kVectorPath : kWordPath;
+  return static_cast<MaskPath>(chosen_path);
 }
 
-bool SetSearchPathForTests(SearchPath path) {
-  if (path == kSearchVector && !VectorPathRuns()) return false;
+bool SetMaskPathForTests(MaskPath path) {
+  if (path == kVectorPath && !VectorPathRuns()) return false;
   chosen_path = path;
   return true;
 }
 
-void ClassifyCSVBlocks(SearchPath path, const unsigned char *b, uint32_t first,
+void ClassifyCSVBlocks(MaskPath path, const unsigned char *b, uint32_t first,
                        uint32_t last, uint64_t *ends, uint64_t *commas,
                        uint64_t *quotes) {
-#if defined(VRIX_VECTOR_SEARCH)
-  if (path == kSearchVector)
+#if defined(VRIX_VECTOR_MASKS)
+  if (path == kVectorPath)
     return ClassifyCSVBlocksVector(b, first, last, ends, commas, quotes);
 #endif
   (void)path;
   ClassifyCSVBlocksWords(b, first, last, ends, commas, quotes);
 }
 
-uint64_t NonBlankMask(SearchPath path, const unsigned char *block) {
-#if defined(VRIX_VECTOR_SEARCH)
-  if (path == kSearchVector) return NonBlankMaskVector(block);
+uint64_t NonBlankMask(MaskPath path, const unsigned char *block) {
+#if defined(VRIX_VECTOR_MASKS)
+  if (path == kVectorPath) return NonBlankMaskVector(block);
 #endif
   (void)path;
   return NonBlankMaskWords(block);

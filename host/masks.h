@@ -5,8 +5,8 @@
 //
 // A block is loaded whole, so bits past the valid bytes of the buffer are
 // whatever those bytes hold: readers bound every search by the fill count.
-#ifndef VRIX_SEARCH_H
-#define VRIX_SEARCH_H
+#ifndef VRIX_MASKS_H
+#define VRIX_MASKS_H
 
 #include <stdint.h>
 
@@ -15,28 +15,28 @@
 enum { kMaskWords = kReadBufferSize / 64 };
 
 // Which code makes the masks. A cursor takes one at open and keeps it.
-enum SearchPath : uint8_t {
-  kSearchWords = 0,   // a machine word at a time: every processor
-  kSearchVector = 1,  // SSE2 or NEON
+enum MaskPath : uint8_t {
+  kWordPath = 0,   // a machine word at a time: every processor
+  kVectorPath = 1,  // SSE2 or NEON
 };
 
 // The path for a new cursor: the vector one when this processor has it.
 // The processor is asked on the first call only.
-SearchPath ChosenSearchPath();
+MaskPath ChosenMaskPath();
 
-// Makes ChosenSearchPath give path from now on, for tests built with the
+// Makes ChosenMaskPath give path from now on, for tests built with the
 // cursors' sources that run both paths; false, changing nothing, when this
 // processor has no vector path.
-bool SetSearchPathForTests(SearchPath path);
+bool SetMaskPathForTests(MaskPath path);
 
 // Classifies blocks [first, last) of b: ends gets the CR and LF bytes,
 // commas the commas and quotes the double quotes.
-void ClassifyCSVBlocks(SearchPath path, const unsigned char *b, uint32_t first,
+void ClassifyCSVBlocks(MaskPath path, const unsigned char *b, uint32_t first,
                        uint32_t last, uint64_t *ends, uint64_t *commas,
                        uint64_t *quotes);
 
 // Bit i set where byte i of the 64 bytes at block is not a space.
-uint64_t NonBlankMask(SearchPath path, const unsigned char *block);
+uint64_t NonBlankMask(MaskPath path, const unsigned char *block);
 
 // Offset of the first set bit of masks in [from, to), or to.
 inline uint32_t NextSetBit(const uint64_t *masks, uint32_t from, uint32_t to) {
