@@ -47,6 +47,18 @@ void Compact(CSVCursorState *s) {
   s->classified = s->input.fill;
 }
 
+// Moves [from, to) down to write, which is at most from; returns the new
+// write offset. Short runs go byte by byte, forward.
+inline uint32_t MoveDown(unsigned char *b, uint32_t write, uint32_t from,
+                         uint32_t to) {
+  if (to - from > 16) {
+    memmove(b + write, b + from, to - from);
+    return write + (to - from);
+  }
+  for (uint32_t i = from; i < to; i++) b[write++] = b[i];
+  return write;
+}
+
 // Unquotes the field [start, stop), which holds a quote and no comma, in
 // place: a leading quote is dropped, "" gives one quote, any other quote is
 // dropped. Returns the field's new end. Bytes move only down to offsets
@@ -57,12 +69,7 @@ uint32_t UnquoteField(CSVCursorState *s, uint32_t start, uint32_t stop) {
   uint32_t write = start;
   for (;;) {
     uint32_t quote = NextSetBit(s->quotes, read, stop);
-    if (quote - read > 16) {
-      memmove(b + write, b + read, quote - read);
-      write += quote - read;
-    } else {  // a short run: byte by byte, forward, as write <= read
-      for (uint32_t i = read; i < quote; i++) b[write++] = b[i];
-    }
+    write = MoveDown(b, write, read, quote);
     if (quote == stop) return write;
     read = quote + 1;
     if (read < stop && b[read] == '"') {  // "" gives one quote
@@ -72,68 +79,111 @@ uint32_t UnquoteField(CSVCursorState *s, uint32_t start, uint32_t stop) {
   }
 }
 
-// Makes [start, stop) field i, on a line that holds a quote. A field
-// without quotes is its bytes as they stand; one of a quote, text without
-// quotes and a quote is the text, with no byte moved; any other is
-// unquoted. A field inside one block is told from its quote word alone.
-void EndQuotedField(CSVCursorState *s, int32_t i, uint32_t start,
-                    uint32_t stop) {
-  bool plain, text;
-  if (stop > start && (stop - 1) >> 6 == start >> 6) {
-    const uint32_t first = start & 63, last = (stop - 1) & 63;
-    const uint64_t q =
-        s->quotes[start >> 6] & (~0ull << first) & (~0ull >> (63 - last));
-    plain = q == 0;
-    text = q == ((1ull << first) | (1ull << last)) && first != last;
-  } else {
-    plain = NextSetBit(s->quotes, start, stop) == stop;
-    text = !plain && stop - start >= 2 &&
-           NextSetBit(s->quotes, start, stop) == start &&
-           NextSetBit(s->quotes, start + 1, stop) == stop - 1;
+// UnquoteField for a field inside one block, from the block's quote bits
+// q, those of the field only.
+uint32_t UnquoteInBlock(CSVCursorState *s, uint32_t start, uint32_t stop,
+                        uint64_t q) {
+  unsigned char *b = s->input.bytes;
+  const uint32_t base = start & ~63u;
+  uint32_t read = start, write = start;
+  if (q & (1ull << (start & 63))) {  // the leading quote
+    read++;
+    q &= q - 1;
   }
-  if (text) {
+  while (q != 0) {
+    const uint32_t quote = base + static_cast<uint32_t>(__builtin_ctzll(q));
+    q &= q - 1;
+    write = MoveDown(b, write, read, quote);
+    read = quote + 1;
+    // A quote right after: "" gives one quote. The bits left lie above
+    // quote, so a read offset at the next block's start finds none.
+    if (q & (1ull << (read & 63))) {
+      b[write++] = '"';
+      read++;
+      q &= q - 1;
+    }
+  }
+  return MoveDown(b, write, read, stop);
+}
+
+// Makes [start, stop) field i, on a line that holds a quote: the field's
+// bytes as they stand when it holds no quote, the text between them when it
+// is a quote, text without quotes and a quote (no byte moves), and else the
+// field unquoted.
+__attribute__((noinline)) void EndQuotedField(CSVCursorState *s, int32_t i,
+                                              uint32_t start, uint32_t stop) {
+  uint32_t quote = NextSetBit(s->quotes, start, stop);
+  if (quote == start && stop - start >= 2 &&
+      NextSetBit(s->quotes, start + 1, stop) == stop - 1) {
     start++;
     stop--;
-  } else if (!plain) {
+  } else if (quote < stop) {
     stop = UnquoteField(s, start, stop);
   }
   s->field_starts[i] = static_cast<uint16_t>(start);
   s->field_lengths[i] = static_cast<uint16_t>(stop - start);
 }
 
-// Makes [start, stop) field i; quoted says whether the line holds a quote.
+// Makes [start, stop) field i; kQuoted says whether the line holds a quote.
+// A non-empty field inside one block is told from its quote word alone,
+// the same branches for a field with or without its pair of quotes.
+template <bool kQuoted>
 inline void EndField(CSVCursorState *s, int32_t i, uint32_t start,
-                     uint32_t stop, bool quoted) {
-  if (quoted) return EndQuotedField(s, i, start, stop);
+                     uint32_t stop) {
+  if (kQuoted) {
+    if (stop <= start || (stop - 1) >> 6 != start >> 6)
+      return EndQuotedField(s, i, start, stop);
+    const uint32_t first = start & 63, last = (stop - 1) & 63;
+    const uint64_t q =
+        s->quotes[start >> 6] & (~0ull << first) & (~0ull >> (63 - last));
+    const bool text = q == ((1ull << first) | (1ull << last)) && first != last;
+    if ((q != 0) & !text) {
+      s->field_starts[i] = static_cast<uint16_t>(start);
+      s->field_lengths[i] =
+          static_cast<uint16_t>(UnquoteInBlock(s, start, stop, q) - start);
+      return;
+    }
+    start += text;
+    stop -= text;
+  }
   s->field_starts[i] = static_cast<uint16_t>(start);
   s->field_lengths[i] = static_cast<uint16_t>(stop - start);
 }
 
 // Splits the non-empty line [start, end) at its commas into at most
-// kCSVMaxFields fields, walking the comma bits word by word; a comma last
+// kCSVMaxFields fields, taking the comma bits word by word; a comma last
 // on the line opens an empty last field.
-void SplitLine(CSVCursorState *s, uint32_t start, uint32_t end) {
-  const bool quoted = NextSetBit(s->quotes, start, end) < end;
-  const uint32_t last_word = (end - 1) >> 6;
-  uint32_t k = start >> 6;
-  uint64_t w = s->commas[k] & (~0ull << (start & 63));
+template <bool kQuoted>
+void SplitLineAs(CSVCursorState *s, uint32_t start, uint32_t end) {
+  const uint32_t first_word = start >> 6, last_word = (end - 1) >> 6;
   uint32_t field = start;
   int32_t n = 0;
-  for (;;) {
-    while (w == 0 && k < last_word) w = s->commas[++k];
-    if (w == 0) break;
-    uint32_t comma = (k << 6) + static_cast<uint32_t>(__builtin_ctzll(w));
-    if (comma >= end) break;
-    w &= w - 1;
-    EndField(s, n++, field, comma, quoted);
-    if (n == kCSVMaxFields) {  // the rest of the line is dropped
-      s->field_count = n;
-      return;
+  for (uint32_t k = first_word; k <= last_word; k++) {
+    uint64_t w = s->commas[k];
+    if (k == first_word) w &= ~0ull << (start & 63);
+    if (k == last_word) w &= ~0ull >> (63 - ((end - 1) & 63));
+    for (; w != 0; w &= w - 1) {
+      const uint32_t comma =
+          (k << 6) + static_cast<uint32_t>(__builtin_ctzll(w));
+      EndField<kQuoted>(s, n, field, comma);
+      if (++n == kCSVMaxFields) {  // the rest of the line is dropped
+        s->field_count = n;
+        return;
+      }
+      field = comma + 1;
     }
-    field = comma + 1;
   }
-  EndField(s, n++, field, end, quoted);
+  EndField<kQuoted>(s, n++, field, end);
   s->field_count = n;
+}
+
+// Splits the non-empty line [start, end); a line without quotes takes the
+// split that only records where its fields are.
+void SplitLine(CSVCursorState *s, uint32_t start, uint32_t end) {
+  if (NextSetBit(s->quotes, start, end) < end)
+    SplitLineAs<true>(s, start, end);
+  else
+    SplitLineAs<false>(s, start, end);
 }
 
 }  // namespace
