@@ -5,10 +5,13 @@
 #ifndef VRIX_DIFFERENTIAL_FILES_H
 #define VRIX_DIFFERENTIAL_FILES_H
 
+#include <gtest/gtest.h>
+
 #include <random>
 #include <string>
 #include <vector>
 
+#include "csv_reference.h"
 #include "test_support.h"
 
 namespace differential {
@@ -131,6 +134,22 @@ inline std::vector<LabeledFile> RandomFiles() {
     files.push_back({"random file " + std::to_string(i), file});
   }
   return files;
+}
+
+// Whether rows are the rows the plain model gives for the CSV file.
+inline ::testing::AssertionResult SameAsModel(const testsupport::Rows &rows,
+                                              const std::string &file) {
+  const std::vector<csvreference::Row> expected = csvreference::Rows(file);
+  if (rows.size() != expected.size())
+    return ::testing::AssertionFailure()
+           << rows.size() << " rows where the model has " << expected.size();
+  for (size_t i = 0; i < rows.size(); i++)
+    if (rows[i] != expected[i])
+      return ::testing::AssertionFailure()
+             << "row " << i << " differs: "
+             << ::testing::PrintToString(rows[i]) << " where the model has "
+             << ::testing::PrintToString(expected[i]);
+  return ::testing::AssertionSuccess();
 }
 
 // A dBase table and the rows a plain trailing-space trim of its live

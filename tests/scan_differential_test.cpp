@@ -38,10 +38,7 @@ class CsvDifferentialTest : public ::testing::Test {
       bool opened = false;
       Rows rows = ReadAll(*plugin_, path, &opened);
       ASSERT_TRUE(opened) << f.label;
-      std::vector<csvreference::Row> expected = csvreference::Rows(f.bytes);
-      ASSERT_EQ(rows.size(), expected.size()) << f.label;
-      for (size_t i = 0; i < rows.size(); i++)
-        ASSERT_EQ(rows[i], expected[i]) << f.label << ", row " << i;
+      ASSERT_TRUE(differential::SameAsModel(rows, f.bytes)) << f.label;
     }
   }
 

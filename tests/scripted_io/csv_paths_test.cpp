@@ -2,7 +2,6 @@
 // differential files, with whole reads and with reads cut short.
 #include <gtest/gtest.h>
 
-#include "../csv_reference.h"
 #include "../differential_files.h"
 #include "scripted_host.h"
 #include "../mask_paths.h"
@@ -21,10 +20,7 @@ class CsvPathTest : public MaskPathTest {
       bool opened = false;
       Rows rows = scripted::ReadScripted("d.csv", f.bytes, {}, &opened);
       ASSERT_TRUE(opened) << f.label;
-      std::vector<csvreference::Row> expected = csvreference::Rows(f.bytes);
-      ASSERT_EQ(rows.size(), expected.size()) << f.label;
-      for (size_t i = 0; i < rows.size(); i++)
-        ASSERT_EQ(rows[i], expected[i]) << f.label << ", row " << i;
+      ASSERT_TRUE(differential::SameAsModel(rows, f.bytes)) << f.label;
     }
   }
 };
@@ -70,10 +66,7 @@ TEST_P(CsvPathTest, ShortReadsGiveTheSameRows) {
     bool opened = false;
     Rows rows = scripted::ReadScripted("s.csv", file, reads, &opened);
     ASSERT_TRUE(opened);
-    std::vector<csvreference::Row> expected = csvreference::Rows(file);
-    ASSERT_EQ(rows.size(), expected.size()) << "file " << i;
-    for (size_t r = 0; r < rows.size(); r++)
-      ASSERT_EQ(rows[r], expected[r]) << "file " << i << ", row " << r;
+    ASSERT_TRUE(differential::SameAsModel(rows, file)) << "file " << i;
   }
 }
 
