@@ -23,6 +23,10 @@ enum {
   kNameBytes = 11,
   kWidthByte = 16,
   kDeletedFlag = '*',
+  // Blocks of non-blank masks made at once: a value in a table of narrow
+  // columns makes those of its neighbours too, a host reading one column
+  // makes at most this many per row.
+  kMaskRun = 4,
 };
 
 const DBCursorDefinition kCursorDefinition = {
@@ -147,28 +151,34 @@ DBFCursorState *State(void *state) {
   return static_cast<DBFCursorState *>(state);
 }
 
-// Makes the non-blank mask of block k of the current record: its bytes
-// 64k to 64k + 63. A block that would run past the buffer is loaded as the
-// buffer's last 64 bytes and shifted down; its bits past the record are
-// never looked at.
-uint64_t MakeNonBlankWord(DBFCursorState *s, uint32_t k) {
-  const uint32_t at = static_cast<uint32_t>(s->current_record) + 64 * k;
-  uint64_t w;
-  if (at + 64 <= kReadBufferSize) {
-    w = NonBlankMask(s->mask_path, s->input.bytes + at);
-  } else {
-    w = NonBlankMask(s->mask_path, s->input.bytes + kReadBufferSize - 64) >>
-        (at + 64 - kReadBufferSize);
+// Makes the non-blank masks of the current record's blocks from k on, up
+// to kMaskRun of them and no further than the record reaches, in one call;
+// returns block k's. Block j holds the record's bytes 64j to 64j + 63. The
+// record's last block may run past the buffer: it is loaded as the
+// buffer's last 64 bytes and shifted down, and its bits past the record
+// are never looked at.
+uint64_t MakeNonBlankWords(DBFCursorState *s, uint32_t k) {
+  const uint32_t record = static_cast<uint32_t>(s->current_record);
+  const uint32_t reached = (static_cast<uint32_t>(s->record_length) + 63) >> 6;
+  const uint32_t end = k + kMaskRun < reached ? k + kMaskRun : reached;
+  uint32_t whole = end;
+  if (record + 64 * end > kReadBufferSize) whole--;
+  NonBlankMasks(s->mask_path, s->input.bytes + record + 64 * k, whole - k,
+                s->non_blank + k);
+  if (whole < end) {
+    const uint32_t past = record + 64 * end - kReadBufferSize;
+    NonBlankMasks(s->mask_path, s->input.bytes + kReadBufferSize - 64, 1,
+                  s->non_blank + whole);
+    s->non_blank[whole] >>= past;
   }
-  s->non_blank[k] = w;
-  s->masks_made[k >> 6] |= 1ull << (k & 63);
-  return w;
+  for (uint32_t j = k; j < end; j++) s->masks_made[j >> 6] |= 1ull << (j & 63);
+  return s->non_blank[k];
 }
 
 // The non-blank mask of block k of the current record, made on first use.
 inline uint64_t NonBlankWord(DBFCursorState *s, uint32_t k) {
   if ((s->masks_made[k >> 6] >> (k & 63) & 1) == 0)
-    return MakeNonBlankWord(s, k);
+    return MakeNonBlankWords(s, k);
   return s->non_blank[k];
 }
 

@@ -13,7 +13,8 @@
 void ClassifyCSVBlocksWords(const unsigned char *b, uint32_t first,
                             uint32_t last, uint64_t *ends, uint64_t *commas,
                             uint64_t *quotes);
-uint64_t NonBlankMaskWords(const unsigned char *block);
+void NonBlankMasksWords(const unsigned char *b, uint32_t count,
+                        uint64_t *masks);
 
 #if defined(VRIX_VECTOR_MASKS)
 // Whether this processor runs the vector path: checked on 32-bit x86,
@@ -22,7 +23,8 @@ bool ProcessorHasVectorSearch();
 void ClassifyCSVBlocksVector(const unsigned char *b, uint32_t first,
                              uint32_t last, uint64_t *ends, uint64_t *commas,
                              uint64_t *quotes);
-uint64_t NonBlankMaskVector(const unsigned char *block);
+void NonBlankMasksVector(const unsigned char *b, uint32_t count,
+                         uint64_t *masks);
 #endif
 
 #endif

@@ -50,10 +50,11 @@ void ClassifyCSVBlocks(MaskPath path, const unsigned char *b, uint32_t first,
   ClassifyCSVBlocksWords(b, first, last, ends, commas, quotes);
 }
 
-uint64_t NonBlankMask(MaskPath path, const unsigned char *block) {
+void NonBlankMasks(MaskPath path, const unsigned char *b, uint32_t count,
+                   uint64_t *masks) {
 #if defined(VRIX_VECTOR_MASKS)
-  if (path == kVectorPath) return NonBlankMaskVector(block);
+  if (path == kVectorPath) return NonBlankMasksVector(b, count, masks);
 #endif
   (void)path;
-  return NonBlankMaskWords(block);
+  NonBlankMasksWords(b, count, masks);
 }

@@ -35,8 +35,10 @@ void ClassifyCSVBlocks(MaskPath path, const unsigned char *b, uint32_t first,
                        uint32_t last, uint64_t *ends, uint64_t *commas,
                        uint64_t *quotes);
 
-// Bit i set where byte i of the 64 bytes at block is not a space.
-uint64_t NonBlankMask(MaskPath path, const unsigned char *block);
+// Bit i of masks[j] set where byte 64j + i from b is not a space, for the
+// count blocks from b.
+void NonBlankMasks(MaskPath path, const unsigned char *b, uint32_t count,
+                   uint64_t *masks);
 
 // Offset of the first set bit of masks in [from, to), or to.
 inline uint32_t NextSetBit(const uint64_t *masks, uint32_t from, uint32_t to) {

@@ -51,11 +51,15 @@ void ClassifyCSVBlocksVector(const unsigned char *b, uint32_t first,
   }
 }
 
-uint64_t NonBlankMaskVector(const unsigned char *block) {
-  uint64_t blank = 0;
-  for (unsigned i = 0; i < 64; i += 16)
-    blank |= static_cast<uint64_t>(Equal16(Load16(block + i), ' ')) << i;
-  return ~blank;
+void NonBlankMasksVector(const unsigned char *b, uint32_t count,
+                         uint64_t *masks) {
+  for (uint32_t k = 0; k < count; k++) {
+    uint64_t blank = 0;
+    for (unsigned i = 0; i < 64; i += 16)
+      blank |= static_cast<uint64_t>(Equal16(Load16(b + 64 * k + i), ' '))
+               << i;
+    masks[k] = ~blank;
+  }
 }
 
 #endif

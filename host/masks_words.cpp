@@ -61,9 +61,12 @@ void ClassifyCSVBlocksWords(const unsigned char *b, uint32_t first,
   }
 }
 
-uint64_t NonBlankMaskWords(const unsigned char *block) {
-  uint64_t blank = 0;
-  for (unsigned i = 0; i < 64; i += sizeof(Word))
-    blank |= Gather(EqualBytes(LoadWord(block + i), ' ')) << i;
-  return ~blank;
+void NonBlankMasksWords(const unsigned char *b, uint32_t count,
+                        uint64_t *masks) {
+  for (uint32_t k = 0; k < count; k++) {
+    uint64_t blank = 0;
+    for (unsigned i = 0; i < 64; i += sizeof(Word))
+      blank |= Gather(EqualBytes(LoadWord(b + 64 * k + i), ' ')) << i;
+    masks[k] = ~blank;
+  }
 }

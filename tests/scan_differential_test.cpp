@@ -125,12 +125,17 @@ TEST_P(ByteMaskTest, NonBlankMaskAgreesWithALoop) {
   std::mt19937 rng(5);
   for (int i = 0; i < 20; i++) {
     std::vector<unsigned char> b = RandomBuffer(&rng);
-    for (uint32_t k = 0; k < kMaskWords; k++) {
+    uint32_t first = rng() % kMaskWords;
+    uint32_t count = rng() % (kMaskWords - first + 1);
+    uint64_t masks[kMaskWords + 1];
+    masks[count] = 0x5EED;  // must stay as it is
+    NonBlankMasks(GetParam().path, b.data() + 64 * first, count, masks);
+    ASSERT_EQ(masks[count], 0x5EEDu);
+    for (uint32_t k = 0; k < count; k++) {
       uint64_t want = 0;
       for (uint32_t j = 0; j < 64; j++)
-        want |= static_cast<uint64_t>(b[64 * k + j] != ' ') << j;
-      ASSERT_EQ(NonBlankMask(GetParam().path, b.data() + 64 * k), want)
-          << "block " << k;
+        want |= static_cast<uint64_t>(b[64 * (first + k) + j] != ' ') << j;
+      ASSERT_EQ(masks[k], want) << "block " << first + k;
     }
   }
 }

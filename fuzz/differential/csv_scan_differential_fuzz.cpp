@@ -85,10 +85,12 @@ void CheckMasks(const uint8_t *data, size_t size, MaskPath path) {
                                                             : kReadBufferSize);
   memcpy(b, data, n);
   memset(b + n, ' ', kReadBufferSize - n);
-  static uint64_t ends[kMaskWords], commas[kMaskWords], quotes[kMaskWords];
+  static uint64_t ends[kMaskWords], commas[kMaskWords], quotes[kMaskWords],
+      non_blanks[kMaskWords];
   ClassifyCSVBlocks(path, b, 0, kMaskWords, ends, commas, quotes);
+  NonBlankMasks(path, b, kMaskWords, non_blanks);
   for (uint32_t k = 0; k < kMaskWords; k++) {
-    const uint64_t non_blank = NonBlankMask(path, b + 64 * k);
+    const uint64_t non_blank = non_blanks[k];
     for (uint32_t bit = 0; bit < 64; bit++) {
       const unsigned char c = b[64 * k + bit];
       Check((ends[k] >> bit & 1) == (c == '\r' || c == '\n'), "line-end mask");
