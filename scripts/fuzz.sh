@@ -12,6 +12,7 @@ cd "$(dirname "$0")/.."
 need_build_packages
 need_packages clang libclang-rt-14-dev
 seconds=${FUZZ_SECONDS:-60}
+half=$(( (seconds + 1) / 2 ))  # per path; never 0, which libFuzzer takes as no limit
 cmake --preset fuzz >/dev/null
 cmake --build build-fuzz -j"$(nproc)" >/dev/null
 status=0
@@ -27,8 +28,8 @@ for target in $(find build-fuzz -path '*/CMakeFiles' -prune -o -type f \
     rm -rf "$work"
     mkdir -p "$work"
     log=build-fuzz/$name-$path.log
-    echo "== $name, $path mask path: $((seconds / 2))s from ${seeds[*]:-an empty corpus}"
-    if env FUZZ_MASK_PATH="$path" "$target" -max_total_time="$((seconds / 2))" \
+    echo "== $name, $path mask path: ${half}s from ${seeds[*]:-an empty corpus}"
+    if env FUZZ_MASK_PATH="$path" "$target" -max_total_time="$half" \
          -max_len=24576 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
          -artifact_prefix="$findings/" "$work" "${seeds[@]}" >"$log" 2>&1; then
       grep -E '^stat::number_of_executed_units|^Done' "$log" || true
