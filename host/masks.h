@@ -1,10 +1,11 @@
 // Bit masks of a cursor buffer's bytes, one 64-bit word per 64-byte block:
-// bit i of word k stands for byte 64k + i. The processor's vector unit makes
-// them where it has one (SSE2 on x86, NEON on ARM64), a machine word at a
-// time otherwise; both give the same bits.
+// bit i of word k stands for byte 64k + i from where the blocks start. The
+// processor's vector unit makes them where it has one (SSE2 on x86, NEON on
+// ARM64), a machine word at a time otherwise; both give the same bits.
 //
-// A block is loaded whole, so bits past the valid bytes of the buffer are
-// whatever those bytes hold: readers bound every search by the fill count.
+// A block is loaded whole, and always inside the buffer, so bits past the
+// valid bytes are whatever those bytes hold: readers look only at the bits
+// of valid bytes.
 #ifndef VRIX_MASKS_H
 #define VRIX_MASKS_H
 
@@ -16,7 +17,7 @@ enum { kMaskWords = kReadBufferSize / 64 };
 
 // Which code makes the masks. A cursor takes one at open and keeps it.
 enum MaskPath : uint8_t {
-  kWordPath = 0,   // a machine word at a time: every processor
+  kWordPath = 0,    // a machine word at a time: every processor
   kVectorPath = 1,  // SSE2 or NEON
 };
 

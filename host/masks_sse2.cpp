@@ -1,10 +1,11 @@
 // The SSE2 mask makers, the vector path on x86.
 //
 // On 32-bit x86 the rest of the plug-in is built for processors without
-// SSE2, so this file alone turns it on; ChosenMaskPath calls in here only
-// after CPUID has said the processor has it. Everything here but the two
-// entry points has internal linkage, so no SSE2 copy of a shared inline
-// function can stand in for the plain one elsewhere.
+// SSE2, so this file alone turns it on. Only a cursor on the vector path
+// calls in here, and ChosenMaskPath gives that path only after CPUID has
+// said the processor has SSE2. Everything here but the two entry points
+// has internal linkage, so no SSE2 copy of a shared inline function can
+// stand in for the plain one elsewhere.
 #if defined(__i386__) || defined(__x86_64__)
 
 #if !defined(__SSE2__)
