@@ -38,6 +38,7 @@ CSVCursorState *State(void *state) {
 // scans the first row ahead; false when that read fails.
 bool PrepareFile(void *state) {
   CSVCursorState *s = State(state);
+  s->mask_path = ChosenMaskPath();
   ReadBufferRefill(&s->input);
   if (s->input.failed) return false;
   s->row_available = CSVScanLine(s);

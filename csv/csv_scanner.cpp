@@ -4,26 +4,72 @@
 // A line ends at CR, LF, or CR LF when both bytes are buffered; empty lines
 // give no row. A quote opening a field is dropped, "" inside a field gives
 // one quote and any other quote is dropped; a comma always ends a field.
+//
+// Each byte is looked at once, when it arrives: its line-end, comma and
+// quote bits go into the state's masks, and the line search, the field
+// split and the unquoting then walk the masks.
 #include "csv_scanner.h"
 
 #include <string.h>
 
-#include "../host/byte_search.h"
-
 namespace {
 
-// Unquotes the field [start, stop), which holds no comma, in place: a
-// leading quote is dropped, "" gives one quote, any other quote is
-// dropped. Returns the field's new end. The quote search may look ahead up
-// to fill.
-uint32_t UnquoteField(unsigned char *b, uint32_t start, uint32_t stop,
-                      uint32_t fill) {
+// Makes the masks of the bytes that arrived since the last call. The block
+// holding the old fill count is made again whole.
+void ClassifyArrived(CSVCursorState *s) {
+  const uint32_t fill = s->input.fill;
+  if (s->classified == fill) return;
+  ClassifyCSVBlocks(s->mask_path, s->input.bytes, s->classified >> 6,
+                    (fill + 63) >> 6, s->ends, s->commas, s->quotes);
+  s->classified = fill;
+}
+
+// Moves the masks down by shift bits, as a compaction moved the bytes, for
+// the kept bytes now at the front.
+void ShiftMasks(uint64_t *masks, uint32_t shift, uint32_t kept) {
+  const uint32_t q = shift >> 6, r = shift & 63;
+  for (uint32_t k = 0; k < (kept + 63) >> 6; k++) {
+    uint64_t w = masks[k + q] >> r;
+    if (r != 0 && k + q + 1 < kMaskWords) w |= masks[k + q + 1] << (64 - r);
+    masks[k] = w;
+  }
+}
+
+// Compacts the buffer; the unread bytes keep their masks.
+void Compact(CSVCursorState *s) {
+  const uint32_t shift = s->input.scan;
+  ReadBufferCompact(&s->input);
+  if (shift > 0) {
+    ShiftMasks(s->ends, shift, s->input.fill);
+    ShiftMasks(s->commas, shift, s->input.fill);
+    ShiftMasks(s->quotes, shift, s->input.fill);
+  }
+  s->classified = s->input.fill;
+}
+
+// Moves [from, to) down to write, which is at most from; returns the new
+// write offset. Short runs go byte by byte, forward.
+inline uint32_t MoveDown(unsigned char *b, uint32_t write, uint32_t from,
+                         uint32_t to) {
+  if (to - from > 16) {
+    memmove(b + write, b + from, to - from);
+    return write + (to - from);
+  }
+  for (uint32_t i = from; i < to; i++) b[write++] = b[i];
+  return write;
+}
+
+// Unquotes the field [start, stop), which holds a quote and no comma, in
+// place: a leading quote is dropped, "" gives one quote, any other quote is
+// dropped. Returns the field's new end. Bytes move only down to offsets
+// already read, so the quote bits ahead of the read offset still hold.
+uint32_t UnquoteField(CSVCursorState *s, uint32_t start, uint32_t stop) {
+  unsigned char *b = s->input.bytes;
   uint32_t read = b[start] == '"' ? start + 1 : start;
   uint32_t write = start;
   for (;;) {
-    uint32_t quote = FindEither(b, read, stop, fill, '"', '"');
-    if (write != read) memmove(b + write, b + read, quote - read);
-    write += quote - read;
+    uint32_t quote = NextSetBit(s->quotes, read, stop);
+    write = MoveDown(b, write, read, quote);
     if (quote == stop) return write;
     read = quote + 1;
     if (read < stop && b[read] == '"') {  // "" gives one quote
@@ -33,65 +79,111 @@ uint32_t UnquoteField(unsigned char *b, uint32_t start, uint32_t stop,
   }
 }
 
-// True when [start, stop) is a quote, text without quotes, and a quote:
-// the field is then the text as it stands, with no byte moved.
-bool QuotedText(const unsigned char *b, uint32_t start, uint32_t stop,
-                uint32_t fill) {
-  return stop - start >= 2 && b[start] == '"' && b[stop - 1] == '"' &&
-         FindEither(b, start + 1, stop - 1, fill, '"', '"') == stop - 1;
+// UnquoteField for a field inside one block, from the block's quote bits
+// q, those of the field only.
+uint32_t UnquoteInBlock(CSVCursorState *s, uint32_t start, uint32_t stop,
+                        uint64_t q) {
+  unsigned char *b = s->input.bytes;
+  const uint32_t base = start & ~63u;
+  uint32_t read = start, write = start;
+  if (q & (1ull << (start & 63))) {  // the leading quote
+    read++;
+    q &= q - 1;
+  }
+  while (q != 0) {
+    const uint32_t quote = base + static_cast<uint32_t>(__builtin_ctzll(q));
+    q &= q - 1;
+    write = MoveDown(b, write, read, quote);
+    read = quote + 1;
+    // A quote right after: "" gives one quote. The bits left lie above
+    // quote, so a read offset at the next block's start finds none.
+    if (q & (1ull << (read & 63))) {
+      b[write++] = '"';
+      read++;
+      q &= q - 1;
+    }
+  }
+  return MoveDown(b, write, read, stop);
 }
 
-// Makes [start, stop) field i, unquoting it when it holds a quote.
-void EndField(CSVCursorState *s, int32_t i, uint32_t start, uint32_t stop,
-              bool quoted) {
-  if (quoted && QuotedText(s->input.bytes, start, stop, s->input.fill)) {
+// Makes [start, stop) field i, on a line that holds a quote: the field's
+// bytes as they stand when it holds no quote, the text between them when it
+// is a quote, text without quotes and a quote (no byte moves), and else the
+// field unquoted.
+__attribute__((noinline)) void EndQuotedField(CSVCursorState *s, int32_t i,
+                                              uint32_t start, uint32_t stop) {
+  uint32_t quote = NextSetBit(s->quotes, start, stop);
+  if (quote == start && stop - start >= 2 &&
+      NextSetBit(s->quotes, start + 1, stop) == stop - 1) {
     start++;
     stop--;
-  } else if (quoted) {
-    stop = UnquoteField(s->input.bytes, start, stop, s->input.fill);
+  } else if (quote < stop) {
+    stop = UnquoteField(s, start, stop);
   }
   s->field_starts[i] = static_cast<uint16_t>(start);
   s->field_lengths[i] = static_cast<uint16_t>(stop - start);
 }
 
-// Bit i set in *commas where byte at + i of [at, end) is a comma and in
-// *quotes where it is a quote, for the 64 bytes from at.
-void MatchCommasAndQuotes(const CSVCursorState *s, uint32_t at, uint32_t end,
-                          uint64_t *commas, uint64_t *quotes) {
-  *commas = *quotes = 0;
-  for (uint32_t k = 0; k < 64 && at + k < end; k += 16) {
-    uint32_t c, q;
-    MatchMasks(s->input.bytes, at + k, end, s->input.fill, ',', '"', &c, &q);
-    *commas |= static_cast<uint64_t>(c) << k;
-    *quotes |= static_cast<uint64_t>(q) << k;
+// Makes [start, stop) field i; kQuoted says whether the line holds a quote.
+// A non-empty field inside one block is told from its quote word alone,
+// the same branches for a field with or without its pair of quotes.
+template <bool kQuoted>
+inline void EndField(CSVCursorState *s, int32_t i, uint32_t start,
+                     uint32_t stop) {
+  if (kQuoted) {
+    if (stop <= start || (stop - 1) >> 6 != start >> 6)
+      return EndQuotedField(s, i, start, stop);
+    const uint32_t first = start & 63, last = (stop - 1) & 63;
+    const uint64_t q =
+        s->quotes[start >> 6] & (~0ull << first) & (~0ull >> (63 - last));
+    const bool text = q == ((1ull << first) | (1ull << last)) && first != last;
+    if ((q != 0) & !text) {
+      s->field_starts[i] = static_cast<uint16_t>(start);
+      s->field_lengths[i] =
+          static_cast<uint16_t>(UnquoteInBlock(s, start, stop, q) - start);
+      return;
+    }
+    start += text;
+    stop -= text;
   }
+  s->field_starts[i] = static_cast<uint16_t>(start);
+  s->field_lengths[i] = static_cast<uint16_t>(stop - start);
 }
 
-// Splits [start, end) at its commas into at most kCSVMaxFields fields, 64
-// bytes at a time: the comma bits of each piece end fields, and a quote bit
-// before a field's end sends that field through UnquoteField. Unquoting
-// moves bytes only inside the field, below every byte still to be matched.
-void SplitLine(CSVCursorState *s, uint32_t start, uint32_t end) {
+// Splits the non-empty line [start, end) at its commas into at most
+// kCSVMaxFields fields, taking the comma bits word by word; a comma last
+// on the line opens an empty last field.
+template <bool kQuoted>
+void SplitLineAs(CSVCursorState *s, uint32_t start, uint32_t end) {
+  const uint32_t first_word = start >> 6, last_word = (end - 1) >> 6;
   uint32_t field = start;
   int32_t n = 0;
-  bool quoted = false;
-  for (uint32_t at = start; at < end; at += 64) {
-    uint64_t commas, quotes;
-    MatchCommasAndQuotes(s, at, end, &commas, &quotes);
-    for (; commas != 0; commas &= commas - 1) {
-      uint32_t bit = static_cast<uint32_t>(__builtin_ctzll(commas));
-      bool quote_before = (quotes & ((1ull << bit) - 1)) != 0;
-      EndField(s, n++, field, at + bit, quoted || quote_before);
-      if (n == kCSVMaxFields) break;  // the rest of the line is dropped
-      field = at + bit + 1;  // a comma last on the line opens ""
-      quotes &= ~((2ull << bit) - 1);
-      quoted = false;
+  for (uint32_t k = first_word; k <= last_word; k++) {
+    uint64_t w = s->commas[k];
+    if (k == first_word) w &= ~0ull << (start & 63);
+    if (k == last_word) w &= ~0ull >> (63 - ((end - 1) & 63));
+    for (; w != 0; w &= w - 1) {
+      const uint32_t comma =
+          (k << 6) + static_cast<uint32_t>(__builtin_ctzll(w));
+      EndField<kQuoted>(s, n, field, comma);
+      if (++n == kCSVMaxFields) {  // the rest of the line is dropped
+        s->field_count = n;
+        return;
+      }
+      field = comma + 1;
     }
-    if (n == kCSVMaxFields) break;
-    quoted = quoted || quotes != 0;
   }
-  if (n < kCSVMaxFields) EndField(s, n++, field, end, quoted);
+  EndField<kQuoted>(s, n++, field, end);
   s->field_count = n;
+}
+
+// Splits the non-empty line [start, end); a line without quotes takes the
+// split that only records where its fields are.
+void SplitLine(CSVCursorState *s, uint32_t start, uint32_t end) {
+  if (NextSetBit(s->quotes, start, end) < end)
+    SplitLineAs<true>(s, start, end);
+  else
+    SplitLineAs<false>(s, start, end);
 }
 
 }  // namespace
@@ -99,11 +191,11 @@ void SplitLine(CSVCursorState *s, uint32_t start, uint32_t end) {
 bool CSVScanLine(CSVCursorState *s) {
   ReadBuffer *in = &s->input;
   for (;;) {
-    uint32_t end =
-        FindEither(in->bytes, in->scan, in->fill, in->fill, '\r', '\n');
+    ClassifyArrived(s);
+    uint32_t end = NextSetBit(s->ends, in->scan, in->fill);
     uint32_t next = end + 1;
     if (end == in->fill) {
-      ReadBufferCompact(in);
+      Compact(s);
       if (in->fill == kReadBufferSize) return false;  // line too long
       if (ReadBufferRefill(in) > 0) continue;
       end = next = in->fill;  // the last line needs no line end

@@ -3,6 +3,7 @@
 #define VRIX_CSV_SCANNER_H
 
 #include "../host/read_buffer.h"
+#include "../host/masks.h"
 
 enum {
   kCSVMaxFields = 128,  // the rest of a longer line is dropped
@@ -16,6 +17,14 @@ struct CSVCursorState {
   uint16_t field_lengths[kCSVMaxFields];  // unquoted byte counts
   bool row_available;      // result of the last scan
   bool first_row_pending;  // the open scanned the first row ahead
+  MaskPath mask_path;  // how the masks are made
+  // Masks of the buffered bytes, made as they arrive: bytes [0, classified)
+  // have theirs. Unquoting changes bytes only inside the line just split,
+  // whose masks are not looked at again.
+  uint32_t classified;
+  uint64_t ends[kMaskWords];    // CR and LF
+  uint64_t commas[kMaskWords];
+  uint64_t quotes[kMaskWords];
 };
 
 // Splits the next non-empty line into fields, in place in the buffer.

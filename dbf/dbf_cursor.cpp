@@ -13,7 +13,6 @@
 #include <stddef.h>
 #include <stdlib.h>
 
-#include "../host/byte_search.h"
 #include "../host/cursor_open.h"
 #include "../host/entry.h"
 
@@ -26,6 +25,10 @@ enum {
   kNameBytes = 11,
   kWidthByte = 16,
   kDeletedFlag = '*',
+  // Blocks of non-blank masks made at once: a value in a table of narrow
+  // columns makes those of its neighbours too, a host reading one column
+  // makes at most this many per row.
+  kMaskRun = 4,
 };
 
 const DBCursorDefinition kCursorDefinition = {
@@ -155,6 +158,7 @@ DBFCursorState *State(void *state) {
 bool PrepareTable(void *state) {
   DBFCursorState *s = State(state);
   s->current_record = -1;
+  s->mask_path = ChosenMaskPath();
   int32_t header_length;
   if (!ReadCatalogue(s, &header_length)) return false;
   SkipToRecords(&s->input, header_length);
@@ -166,13 +170,72 @@ static_assert(offsetof(DBFCursorState, input) == 0,
 const CursorKind kTableKind = {sizeof(DBFCursorState), PrepareTable,
                                DBFCloseCursor, &kCursorDefinition};
 
-// Length of the width bytes at buffer offset start without the spaces at
-// their end. The search reads nothing outside the buffer's first
-// start + width bytes, all of them inside the current record or before it.
-int32_t TrimmedLength(const unsigned char *buffer, uint32_t start,
-                      uint32_t width) {
-  return static_cast<int32_t>(TrimSpaces(buffer, start, start + width) -
-                              start);
+// Makes the non-blank masks of the current record's blocks from k on, up
+// to kMaskRun of them and no further than the record reaches, in one call;
+// returns block k's. Block j holds the record's bytes 64j to 64j + 63. The
+// record's last block may run past the buffer: it is loaded as the
+// buffer's last 64 bytes and shifted down, and its bits past the record
+// are never looked at.
+uint64_t MakeNonBlankWords(DBFCursorState *s, uint32_t k) {
+  const uint32_t record = static_cast<uint32_t>(s->current_record);
+  const uint32_t reached = (static_cast<uint32_t>(s->record_length) + 63) >> 6;
+  const uint32_t end = k + kMaskRun < reached ? k + kMaskRun : reached;
+  uint32_t whole = end;
+  if (record + 64 * end > kReadBufferSize) whole--;
+  NonBlankMasks(s->mask_path, s->input.bytes + record + 64 * k, whole - k,
+                s->non_blank + k);
+  if (whole < end) {
+    const uint32_t past = record + 64 * end - kReadBufferSize;
+    NonBlankMasks(s->mask_path, s->input.bytes + kReadBufferSize - 64, 1,
+                  s->non_blank + whole);
+    s->non_blank[whole] >>= past;
+  }
+  for (uint32_t j = k; j < end; j++) s->masks_made[j >> 6] |= 1ull << (j & 63);
+  return s->non_blank[k];
+}
+
+// The non-blank mask of block k of the current record, made on first use.
+inline uint64_t NonBlankWord(DBFCursorState *s, uint32_t k) {
+  if ((s->masks_made[k >> 6] >> (k & 63) & 1) == 0)
+    return MakeNonBlankWords(s, k);
+  return s->non_blank[k];
+}
+
+// Length from start to the last set bit of w, the masked mask of the block
+// at record offset base; 0 when that bit lies below start.
+inline int32_t LengthTo(uint64_t w, uint32_t base, uint32_t start) {
+  uint32_t at = base + 63 - static_cast<uint32_t>(__builtin_clzll(w));
+  return at >= start ? static_cast<int32_t>(at + 1 - start) : 0;
+}
+
+// Length of the width bytes at offset start of the current record without
+// the spaces at their end: up to the last non-blank byte, found in the
+// masks from the field's last block down.
+int32_t TrimmedLength(DBFCursorState *s, uint32_t start, uint32_t width) {
+  if (width == 0) return 0;
+  const uint32_t last = start + width - 1;
+  uint32_t k = last >> 6;
+  uint64_t w = NonBlankWord(s, k) & (~0ull >> (63 - (last & 63)));
+  while (w == 0) {
+    if (k == start >> 6) return 0;  // blank from start up
+    w = NonBlankWord(s, --k);
+  }
+  return LengthTo(w, 64 * k, start);
+}
+
+// DBFColumnValue for a field at offset start of the current record whose
+// last block has no mask yet, or whose bytes in that block are blank while
+// it starts in an earlier block. Kept out of line so the common case needs
+// no registers saved.
+__attribute__((noinline)) void ValueFromMasks(DBFCursorState *s,
+                                              uint32_t start, uint32_t width,
+                                              const char **value,
+                                              unsigned char *type,
+                                              int32_t *length) {
+  WriteColumnValue(reinterpret_cast<const char *>(s->input.bytes) +
+                       s->current_record + start,
+                   ColumnTypeText, TrimmedLength(s, start, width), value, type,
+                   length);
 }
 
 }  // namespace
@@ -202,17 +265,26 @@ HostString DBFColumnName(void *state, int32_t column) {
 void DBFColumnValue(void *state, int32_t column, const char **value,
                     unsigned char *type, int32_t *length) {
   DBFCursorState *s = State(state);
-  const char *bytes = nullptr;
-  unsigned char code = 0;
-  int32_t count = 0;
-  if (column >= 0 && column < s->column_count && s->current_record >= 0) {
-    uint32_t start = static_cast<uint32_t>(s->current_record) +
-                     s->column_offsets[column];
-    bytes = reinterpret_cast<const char *>(s->input.bytes) + start;
-    count = TrimmedLength(s->input.bytes, start, s->column_widths[column]);
-    code = ColumnTypeText;
-  }
-  WriteColumnValue(bytes, code, count, value, type, length);
+  if (column < 0 || column >= s->column_count || s->current_record < 0)
+    return WriteColumnValue(nullptr, 0, 0, value, type, length);
+  const uint32_t start = s->column_offsets[column];
+  const uint32_t width = s->column_widths[column];
+  // The common case: the field's last block has its mask, and the field's
+  // last non-blank byte lies in it, or the field starts in it. The length
+  // is then up to that byte, at most 0 when the field is blank. Blocks
+  // count from the record's start, so each column meets the same block
+  // and the same branches in every row.
+  const uint32_t last = start + width - 1, k = last >> 6, base = 64 * k;
+  const uint64_t w = s->non_blank[k] & (~0ull >> (63 - (last & 63)));
+  const bool unmade = (s->masks_made[k >> 6] >> (k & 63) & 1) == 0;
+  if (unmade | ((w == 0) & (start < base)))
+    return ValueFromMasks(s, start, width, value, type, length);
+  const uint32_t top = (64 - static_cast<uint32_t>(__builtin_clzll(w | 1))) &
+                       -static_cast<uint32_t>(w != 0);
+  const int32_t count = static_cast<int32_t>(base + top - start);
+  WriteColumnValue(reinterpret_cast<const char *>(s->input.bytes) +
+                       s->current_record + start,
+                   ColumnTypeText, count > 0 ? count : 0, value, type, length);
 }
 
 // Makes the next record not flagged deleted current; 0 when the file has
@@ -235,6 +307,7 @@ unsigned char DBFNextRow(void *state) {
     in->scan += length;
     if (in->bytes[record] != kDeletedFlag) {
       s->current_record = static_cast<int32_t>(record);
+      for (uint64_t &made : s->masks_made) made = 0;
       return 1;
     }
   }

@@ -3,6 +3,7 @@
 #define VRIX_DBF_CURSOR_H
 
 #include "../host/read_buffer.h"
+#include "../host/masks.h"
 #include "../host/vrix.h"
 
 enum {
@@ -19,6 +20,12 @@ struct DBFCursorState {
   HostString *column_names;  // one reference each, owned by the state
   uint16_t *column_offsets;  // offset of each field inside a record
   uint16_t *column_widths;
+  MaskPath mask_path;    // how the non-blank masks are made
+  // Non-blank bytes of the current record's 64-byte blocks, made when a
+  // value first needs them; a set bit in masks_made marks the blocks made
+  // since the record became current.
+  uint64_t masks_made[kMaskWords / 64];
+  uint64_t non_blank[kMaskWords];
 };
 
 DatabaseCursor OpenDBFCursor(FolderItem item);

@@ -169,6 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FUZZ_CHECK(handle != nullptr, "a readable file refused");
   {
     testhost::Cursor cursor(handle);
+    auto *s = static_cast<CSVCursorState *>(cursor.State());
+    s->mask_path = fuzzsupport::PathFor(s->mask_path);
     Walk(cursor, data, size);
   }
   FUZZ_CHECK(Current() == before,

@@ -191,6 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
              expected.opens ? "a table refused" : "damage accepted");
   if (handle) {
     testhost::Cursor cursor(handle);
+    auto *s = static_cast<DBFCursorState *>(cursor.State());
+    s->mask_path = fuzzsupport::PathFor(s->mask_path);
     FUZZ_CHECK(testhost::Host::Get().LiveStrings() ==
                    before.strings + expected.columns.size(),
                "not one string per column name");

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -66,6 +67,11 @@ static unsigned Touch(const char *bytes, int32_t length) {
   for (int32_t i = 0; i < length; i++)
     sum += static_cast<unsigned char>(bytes[i]);
   return sum;
+}
+
+MaskPath PathFor(MaskPath chosen) {
+  static const char *path = getenv("FUZZ_MASK_PATH");
+  return path != nullptr && strcmp(path, "words") == 0 ? kWordPath : chosen;
 }
 
 void CheckBuffer(const ReadBuffer &in) {

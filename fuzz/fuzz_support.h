@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../host/read_buffer.h"
+#include "../host/masks.h"
 #include "test_host.h"
 
 namespace fuzzsupport {
@@ -42,6 +43,13 @@ struct Holdings {
   bool operator==(const Holdings &) const = default;
 };
 Holdings Current();
+
+// The mask path each opened cursor is set to: the word path when the
+// environment has FUZZ_MASK_PATH=words, else the one the cursor chose.
+// The plug-in is loaded as a library, so the path is set in the cursor's
+// state after the open, and the reads the open made keep the masks made
+// on the cursor's own path.
+MaskPath PathFor(MaskPath chosen);
 
 // Checks 0 <= scan position <= fill count <= buffer size.
 void CheckBuffer(const ReadBuffer &in);

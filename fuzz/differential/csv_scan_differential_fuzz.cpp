@@ -1,9 +1,8 @@
 // Differential fuzz target. The input is written to a file and scanned by
-// the plug-in's CSVScanLine through its own buffer; every row must equal
-// the plain model's, and the row counts must agree. The input, held in a
-// heap block of exactly its size, also checks the byte searches (the SSE2
-// ones and the word ones) against naive loops, so any load outside the
-// block is caught by the address sanitizer.
+// the plug-in's CSVScanLine through its own buffer, once on each search
+// path; every row must equal the plain model's, and the row counts must
+// agree. The first 8192 bytes of the input, in a buffer-sized heap block,
+// also check the byte masks of each path against naive loops.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -11,9 +10,10 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "../../csv/csv_scanner.h"
-#include "../../host/byte_search.h"
+#include "../../host/masks.h"
 #include "../../tests/csv_reference.h"
 
 namespace {
@@ -32,14 +32,28 @@ const std::string &InputPath() {
   return path;
 }
 
-// Scans the file with the plug-in's scanner and compares row by row.
-void CheckScanner(const std::string &file) {
+// The paths this processor runs: the word one, and the vector one where
+// there is one.
+std::vector<MaskPath> Paths() {
+  std::vector<MaskPath> paths = {kWordPath};
+  if (SetMaskPathForTests(kVectorPath)) paths.push_back(kVectorPath);
+  return paths;
+}
+
+// Writes the input to this process's scratch file.
+void WriteFile(const std::string &file) {
   FILE *out = fopen(InputPath().c_str(), "wb");
   Check(out != nullptr, "cannot write the input file");
   Check(fwrite(file.data(), 1, file.size(), out) == file.size(), "short write");
   fclose(out);
-  std::vector<csvreference::Row> want = csvreference::Rows(file);
+}
+
+// Scans the file with the plug-in's scanner on the path and compares row
+// by row.
+void CheckScanner(const std::vector<csvreference::Row> &want,
+                  MaskPath path) {
   CSVCursorState s{};
+  s.mask_path = path;
   s.input.file = _lopen(InputPath().c_str(), OF_READ);
   Check(s.input.file != HFILE_ERROR, "cannot open the input file");
   s.input.bytes = static_cast<unsigned char *>(malloc(kReadBufferSize));
@@ -63,31 +77,27 @@ void CheckScanner(const std::string &file) {
   free(s.input.bytes);
 }
 
-// Checks the searches from a few offsets against naive loops.
-void CheckSearches(const uint8_t *data, size_t size) {
-  uint32_t n = static_cast<uint32_t>(size < 65536 ? size : 65536);
-  unsigned char *b = static_cast<unsigned char *>(malloc(n ? n : 1));
+// Checks the masks of every block of a buffer holding the input's first
+// bytes against naive loops.
+void CheckMasks(const uint8_t *data, size_t size, MaskPath path) {
+  unsigned char *b = static_cast<unsigned char *>(malloc(kReadBufferSize));
+  uint32_t n = static_cast<uint32_t>(size < kReadBufferSize ? size
+                                                            : kReadBufferSize);
   memcpy(b, data, n);
-  for (uint32_t from = 0; from <= n; from += 1 + from / 3) {
-    uint32_t find = from;
-    while (find < n && b[find] != ',' && b[find] != '\n') find++;
-    Check(FindEither(b, from, n, n, ',', '\n') == find, "FindEither");
-    Check(FindEitherByWords(b, from, n, n, ',', '\n') == find,
-          "FindEitherByWords");
-    uint32_t trim = n;
-    while (trim > from && b[trim - 1] == ' ') trim--;
-    Check(TrimSpaces(b, from, n) == trim, "TrimSpaces");
-    Check(TrimSpacesByWords(b, from, n) == trim, "TrimSpacesByWords");
-    if (from == n) break;
-    uint32_t mx, my, wx, wy, want_x = 0, want_y = 0;
-    for (uint32_t j = from; j < n && j < from + 16; j++) {
-      want_x |= static_cast<uint32_t>(b[j] == ',') << (j - from);
-      want_y |= static_cast<uint32_t>(b[j] == '"') << (j - from);
+  memset(b + n, ' ', kReadBufferSize - n);
+  static uint64_t ends[kMaskWords], commas[kMaskWords], quotes[kMaskWords],
+      non_blanks[kMaskWords];
+  ClassifyCSVBlocks(path, b, 0, kMaskWords, ends, commas, quotes);
+  NonBlankMasks(path, b, kMaskWords, non_blanks);
+  for (uint32_t k = 0; k < kMaskWords; k++) {
+    const uint64_t non_blank = non_blanks[k];
+    for (uint32_t bit = 0; bit < 64; bit++) {
+      const unsigned char c = b[64 * k + bit];
+      Check((ends[k] >> bit & 1) == (c == '\r' || c == '\n'), "line-end mask");
+      Check((commas[k] >> bit & 1) == (c == ','), "comma mask");
+      Check((quotes[k] >> bit & 1) == (c == '"'), "quote mask");
+      Check((non_blank >> bit & 1) == (c != ' '), "non-blank mask");
     }
-    MatchMasks(b, from, n, n, ',', '"', &mx, &my);
-    MatchMasksByWords(b, from, n, n, ',', '"', &wx, &wy);
-    Check(mx == want_x && my == want_y, "MatchMasks");
-    Check(wx == want_x && wy == want_y, "MatchMasksByWords");
   }
   free(b);
 }
@@ -95,7 +105,13 @@ void CheckSearches(const uint8_t *data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  CheckSearches(data, size);
-  CheckScanner(std::string(reinterpret_cast<const char *>(data), size));
+  static const std::vector<MaskPath> paths = Paths();
+  const std::string file(reinterpret_cast<const char *>(data), size);
+  WriteFile(file);
+  const std::vector<csvreference::Row> want = csvreference::Rows(file);
+  for (MaskPath path : paths) {
+    CheckMasks(data, size, path);
+    CheckScanner(want, path);
+  }
   return 0;
 }
