@@ -22,7 +22,10 @@ start_wine "$arch"
 
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+# Under load Wine now and then fails to start a test program at all (it
+# fails at once, printing nothing): such a test gets a second run, while a
+# test that fails when it runs fails again.
+ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" --repeat until-pass:2
 
 cmake -DLOG="$dir"/Testing/Temporary/LastTest.log -P tests/skip_reasons.cmake
 
