@@ -11,6 +11,18 @@ enum {
   kDBFMaxRecordLength = 8000,  // a compacted buffer always holds a record
 };
 
+// Where a column's field lies in a record, and what its value's trim
+// needs, worked out once at open: the field's last byte is in block
+// last_block of the record, at or below the top bit of last_bits.
+struct DBFColumn {
+  uint64_t last_bits;   // bits of last_block up to the field's last byte
+  uint16_t offset;      // of the field inside a record
+  uint16_t width;
+  uint16_t last_block;  // 64-byte block of the record holding the last byte
+  int16_t lead;         // offset - 64 * last_block: negative when the field
+                        // starts in an earlier block
+};
+
 // One open table.
 struct DBFCursorState {
   ReadBuffer input;          // file, buffer, scan position, fill count
@@ -18,8 +30,7 @@ struct DBFCursorState {
   int16_t record_length;     // bytes per record, deletion flag included
   int32_t column_count;
   HostString *column_names;  // one reference each, owned by the state
-  uint16_t *column_offsets;  // offset of each field inside a record
-  uint16_t *column_widths;
+  DBFColumn *columns;        // one per column
   MaskPath mask_path;    // how the non-blank masks are made
   // Non-blank bytes of the current record's 64-byte blocks, made when a
   // value first needs them; a set bit in masks_made marks the blocks made
