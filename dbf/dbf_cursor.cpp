@@ -230,13 +230,16 @@ int32_t TrimmedLength(DBFCursorState *s, uint32_t start, uint32_t width) {
 
 // DBFColumnValue for a field at offset start of the current record whose
 // last block has no mask yet, or whose bytes in that block are blank while
-// it starts in an earlier block. Kept out of line so the common case needs
-// no registers saved.
+// it starts in an earlier block; null, 0 and 0 when no record is current,
+// which leaves no mask made. Kept out of line so the common case needs no
+// registers saved.
 __attribute__((noinline)) void ValueFromMasks(DBFCursorState *s,
                                               uint32_t start, uint32_t width,
                                               const char **value,
                                               unsigned char *type,
                                               int32_t *length) {
+  if (s->current_record < 0)
+    return WriteColumnValue(nullptr, 0, 0, value, type, length);
   WriteColumnValue(reinterpret_cast<const char *>(s->input.bytes) +
                        s->current_record + start,
                    ColumnTypeText, TrimmedLength(s, start, width), value, type,
@@ -270,12 +273,13 @@ HostString DBFColumnName(void *state, int32_t column) {
 void DBFColumnValue(void *state, int32_t column, const char **value,
                     unsigned char *type, int32_t *length) {
   DBFCursorState *s = State(state);
-  if (column < 0 || column >= s->column_count || s->current_record < 0)
+  if (static_cast<uint32_t>(column) >= static_cast<uint32_t>(s->column_count))
     return WriteColumnValue(nullptr, 0, 0, value, type, length);
   const DBFColumn *c = &s->columns[column];
-  // The common case: the field's last block has its mask, and the field's
-  // last non-blank byte lies in it, or the field starts in it. The length
-  // is then up to that byte, at most 0 when the field is blank. Blocks
+  // The common case: a record is current, the field's last block has its
+  // mask, and the field's last non-blank byte lies in it, or the field
+  // starts in it. The length is then up to that byte, at most 0 when the
+  // field is blank. Without a current record no mask is made. Blocks
   // count from the record's start, so each column meets the same block
   // and the same branches in every row.
   const uint32_t k = c->last_block;
@@ -305,6 +309,7 @@ unsigned char DBFNextRow(void *state) {
     }
     if (in->scan + length > in->fill) {
       s->current_record = -1;
+      for (uint64_t &made : s->masks_made) made = 0;
       return 0;
     }
     uint32_t record = in->scan;

@@ -34,7 +34,7 @@ struct DBFCursorState {
   MaskPath mask_path;    // how the non-blank masks are made
   // Non-blank bytes of the current record's 64-byte blocks, made when a
   // value first needs them; a set bit in masks_made marks the blocks made
-  // since the record became current.
+  // since the record became current, and none is set while no record is.
   uint64_t masks_made[kMaskWords / 64];
   uint64_t non_blank[kMaskWords];
 };
