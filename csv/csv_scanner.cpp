@@ -25,13 +25,18 @@ void ClassifyArrived(CSVCursorState *s) {
 }
 
 // Moves the masks down by shift bits, as a compaction moved the bytes, for
-// the kept bytes now at the front.
-void ShiftMasks(uint64_t *masks, uint32_t shift, uint32_t kept) {
+// the kept bytes now at the front. Each word takes its top bits from the
+// word after it; for the last block that is the spare word, whose bits
+// stand past the buffer, so only bits past the kept bytes come from it.
+void ShiftMasks(CSVCursorState *s, uint32_t shift, uint32_t kept) {
   const uint32_t q = shift >> 6, r = shift & 63;
   for (uint32_t k = 0; k < (kept + 63) >> 6; k++) {
-    uint64_t w = masks[k + q] >> r;
-    if (r != 0 && k + q + 1 < kMaskWords) w |= masks[k + q + 1] << (64 - r);
-    masks[k] = w;
+    // Two shifts make the move up 0 when r is 0, not a shift by 64.
+    s->ends[k] = s->ends[k + q] >> r | s->ends[k + q + 1] << 1 << (63 - r);
+    s->commas[k] =
+        s->commas[k + q] >> r | s->commas[k + q + 1] << 1 << (63 - r);
+    s->quotes[k] =
+        s->quotes[k + q] >> r | s->quotes[k + q + 1] << 1 << (63 - r);
   }
 }
 
@@ -39,11 +44,7 @@ void ShiftMasks(uint64_t *masks, uint32_t shift, uint32_t kept) {
 void Compact(CSVCursorState *s) {
   const uint32_t shift = s->input.scan;
   ReadBufferCompact(&s->input);
-  if (shift > 0) {
-    ShiftMasks(s->ends, shift, s->input.fill);
-    ShiftMasks(s->commas, shift, s->input.fill);
-    ShiftMasks(s->quotes, shift, s->input.fill);
-  }
+  if (shift > 0) ShiftMasks(s, shift, s->input.fill);
   s->classified = s->input.fill;
 }
 
