@@ -178,13 +178,25 @@ void SplitLineAs(CSVCursorState *s, uint32_t start, uint32_t end) {
   s->field_count = n;
 }
 
-// Splits the non-empty line [start, end); a line without quotes takes the
-// split that only records where its fields are.
-void SplitLine(CSVCursorState *s, uint32_t start, uint32_t end) {
-  if (NextSetBit(s->quotes, start, end) < end)
-    SplitLineAs<true>(s, start, end);
-  else
-    SplitLineAs<false>(s, start, end);
+// Offset of the first line end in [from, to), or to; *quoted says whether
+// the bytes before it hold a quote, when it is below to. Line ends and
+// quotes are taken from the same words.
+inline uint32_t FindLineEnd(const CSVCursorState *s, uint32_t from,
+                            uint32_t to, bool *quoted) {
+  if (from >= to) return to;
+  uint32_t k = from >> 6;
+  const uint64_t keep = ~0ull << (from & 63);
+  uint64_t e = s->ends[k] & keep, q = s->quotes[k] & keep, before = 0;
+  while (e == 0) {
+    if (++k >= (to + 63) >> 6) return to;
+    before |= q;
+    e = s->ends[k];
+    q = s->quotes[k];
+  }
+  // Only the quotes below the end in its word are the line's.
+  *quoted = (before | (q & ((e & -e) - 1))) != 0;
+  const uint32_t at = (k << 6) + static_cast<uint32_t>(__builtin_ctzll(e));
+  return at < to ? at : to;
 }
 
 }  // namespace
@@ -193,13 +205,15 @@ bool CSVScanLine(CSVCursorState *s) {
   ReadBuffer *in = &s->input;
   for (;;) {
     ClassifyArrived(s);
-    uint32_t end = NextSetBit(s->ends, in->scan, in->fill);
+    bool quoted = false;
+    uint32_t end = FindLineEnd(s, in->scan, in->fill, &quoted);
     uint32_t next = end + 1;
     if (end == in->fill) {
       Compact(s);
       if (in->fill == kReadBufferSize) return false;  // line too long
       if (ReadBufferRefill(in) > 0) continue;
       end = next = in->fill;  // the last line needs no line end
+      quoted = NextSetBit(s->quotes, in->scan, end) < end;
     } else if (in->bytes[end] == '\r' && next < in->fill &&
                in->bytes[next] == '\n') {
       next++;
@@ -208,7 +222,12 @@ bool CSVScanLine(CSVCursorState *s) {
     uint32_t start = in->scan;
     in->scan = next;
     if (end == start) continue;
-    SplitLine(s, start, end);
+    // A line without quotes takes the split that only records where its
+    // fields are.
+    if (quoted)
+      SplitLineAs<true>(s, start, end);
+    else
+      SplitLineAs<false>(s, start, end);
     return true;
   }
 }
