@@ -12,6 +12,7 @@
 
 #include <stddef.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "../host/cursor_open.h"
 #include "../host/entry.h"
@@ -89,12 +90,16 @@ bool LayOutFields(DBFCursorState *s) {
     // guarantees there is; its length comes out 0 either way.
     const uint32_t last = offset + width - 1;
     DBFColumn *c = &s->columns[i];
-    c->last_bits = ~0ull >> (63 - (last & 63));
+    c->last_bits = ~TrimWord{0} >> (kTrimBits - 1 - last % kTrimBits);
     c->offset = static_cast<uint16_t>(offset);
     c->width = static_cast<uint16_t>(width);
-    c->last_block = static_cast<uint16_t>(last >> 6);
+    const uint32_t block = last >> 6;
+    c->made_bit = TrimWord{1} << block % kTrimBits;
+    c->made_word = static_cast<uint16_t>(block / kTrimBits);
+    c->last_word = static_cast<uint16_t>(last / kTrimBits);
     c->lead = static_cast<int16_t>(static_cast<int32_t>(offset) -
-                                   static_cast<int32_t>(last & ~63u));
+                                   static_cast<int32_t>(last / kTrimBits *
+                                                        kTrimBits));
     offset += width;
   }
   return true;
@@ -206,6 +211,26 @@ inline uint64_t NonBlankWord(DBFCursorState *s, uint32_t k) {
   return s->non_blank[k];
 }
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "trim words are read as parts of the mask words");
+
+// Trim word j of the 64-bit words at masks.
+inline TrimWord TrimWordOf(const uint64_t *masks, uint32_t j) {
+  TrimWord w;
+  memcpy(&w, reinterpret_cast<const unsigned char *>(masks) +
+                 sizeof(TrimWord) * j,
+         sizeof w);
+  return w;
+}
+
+// Number of bits up to and including the top set bit of w; 0 for 0.
+inline int32_t BitsToTop(uint64_t w) {
+  return (64 - __builtin_clzll(w | 1)) & -static_cast<int32_t>(w != 0);
+}
+inline int32_t BitsToTop(uint32_t w) {
+  return (32 - __builtin_clz(w | 1)) & -static_cast<int32_t>(w != 0);
+}
+
 // Length from start to the last set bit of w, the masked mask of the block
 // at record offset base; 0 when that bit lies below start.
 inline int32_t LengthTo(uint64_t w, uint32_t base, uint32_t start) {
@@ -277,19 +302,17 @@ void DBFColumnValue(void *state, int32_t column, const char **value,
     return WriteColumnValue(nullptr, 0, 0, value, type, length);
   const DBFColumn *c = &s->columns[column];
   // The common case: a record is current, the field's last block has its
-  // mask, and the field's last non-blank byte lies in it, or the field
-  // starts in it. The length is then up to that byte, at most 0 when the
-  // field is blank. Without a current record no mask is made. Blocks
-  // count from the record's start, so each column meets the same block
-  // and the same branches in every row.
-  const uint32_t k = c->last_block;
-  const uint64_t w = s->non_blank[k] & c->last_bits;
-  const bool unmade = (s->masks_made[k >> 6] >> (k & 63) & 1) == 0;
+  // mask, and the field's last non-blank byte lies in the trim word of its
+  // last byte, or the field starts in that word. The length is then up to
+  // that byte, at most 0 when the field is blank. Without a current record
+  // no mask is made. Words count from the record's start, so each column
+  // meets the same word and the same branches in every row.
+  const TrimWord w = TrimWordOf(s->non_blank, c->last_word) & c->last_bits;
+  const bool unmade =
+      (TrimWordOf(s->masks_made, c->made_word) & c->made_bit) == 0;
   if (unmade | ((w == 0) & (c->lead < 0)))
     return ValueFromMasks(s, c->offset, c->width, value, type, length);
-  const int32_t top =
-      (64 - __builtin_clzll(w | 1)) & -static_cast<int32_t>(w != 0);
-  const int32_t count = top - c->lead;
+  const int32_t count = BitsToTop(w) - c->lead;
   WriteColumnValue(reinterpret_cast<const char *>(s->input.bytes) +
                        s->current_record + c->offset,
                    ColumnTypeText, count > 0 ? count : 0, value, type, length);

@@ -2,6 +2,8 @@
 #ifndef VRIX_DBF_CURSOR_H
 #define VRIX_DBF_CURSOR_H
 
+#include <stdint.h>
+
 #include "../host/read_buffer.h"
 #include "../host/masks.h"
 #include "../host/vrix.h"
@@ -11,16 +13,31 @@ enum {
   kDBFMaxRecordLength = 8000,  // a compacted buffer always holds a record
 };
 
+// The word a value's trim reads from the non-blank masks: a machine word,
+// so a 32-bit processor takes half a mask word with plain 32-bit
+// operations. The masks are little-endian on every target, so half j of
+// the words is bits 32j to 32j + 31 of the record's bytes.
+#if UINTPTR_MAX > 0xffffffffu
+typedef uint64_t TrimWord;
+#else
+typedef uint32_t TrimWord;
+#endif
+enum { kTrimBits = 8 * sizeof(TrimWord) };
+
 // Where a column's field lies in a record, and what its value's trim
-// needs, worked out once at open: the field's last byte is in block
-// last_block of the record, at or below the top bit of last_bits.
+// needs, worked out once at open: the field's last byte is in trim word
+// last_word of the record, at or below the top bit of last_bits, and in
+// the 64-byte block whose bit in masks_made is made_bit of trim word
+// made_word.
 struct DBFColumn {
-  uint64_t last_bits;   // bits of last_block up to the field's last byte
+  TrimWord last_bits;   // bits of last_word up to the field's last byte
+  TrimWord made_bit;
   uint16_t offset;      // of the field inside a record
   uint16_t width;
-  uint16_t last_block;  // 64-byte block of the record holding the last byte
-  int16_t lead;         // offset - 64 * last_block: negative when the field
-                        // starts in an earlier block
+  uint16_t made_word;
+  uint16_t last_word;   // trim word of the record holding the last byte
+  int16_t lead;         // offset - kTrimBits * last_word: negative when the
+                        // field starts in an earlier word
 };
 
 // One open table.
