@@ -24,19 +24,25 @@ void ClassifyArrived(CSVCursorState *s) {
   s->classified = fill;
 }
 
+// Part j of masks once moved down by q parts and r bits: its top bits
+// come from the part after it. Two shifts make that move up 0 when r is 0,
+// not a shift by the width of a part.
+inline MaskPart MovedPart(const uint64_t *masks, uint32_t j, uint32_t q,
+                          uint32_t r) {
+  return MaskPartOf(masks, j + q) >> r |
+         MaskPartOf(masks, j + q + 1) << 1 << (kMaskPartBits - 1 - r);
+}
+
 // Moves the masks down by shift bits, as a compaction moved the bytes, for
-// the kept bytes now at the front. Each word takes its top bits from the
-// word after it; for the last block that is the spare word, whose bits
-// stand past the buffer, so only bits past the kept bytes come from it.
+// the kept bytes now at the front, a mask part at a time. For the last
+// block's parts the part after is in the spare word, whose bits stand past
+// the buffer, so only bits past the kept bytes come from it.
 void ShiftMasks(CSVCursorState *s, uint32_t shift, uint32_t kept) {
-  const uint32_t q = shift >> 6, r = shift & 63;
-  for (uint32_t k = 0; k < (kept + 63) >> 6; k++) {
-    // Two shifts make the move up 0 when r is 0, not a shift by 64.
-    s->ends[k] = s->ends[k + q] >> r | s->ends[k + q + 1] << 1 << (63 - r);
-    s->commas[k] =
-        s->commas[k + q] >> r | s->commas[k + q + 1] << 1 << (63 - r);
-    s->quotes[k] =
-        s->quotes[k + q] >> r | s->quotes[k + q + 1] << 1 << (63 - r);
+  const uint32_t q = shift / kMaskPartBits, r = shift % kMaskPartBits;
+  for (uint32_t j = 0; j < (kept + kMaskPartBits - 1) / kMaskPartBits; j++) {
+    SetMaskPart(s->ends, j, MovedPart(s->ends, j, q, r));
+    SetMaskPart(s->commas, j, MovedPart(s->commas, j, q, r));
+    SetMaskPart(s->quotes, j, MovedPart(s->quotes, j, q, r));
   }
 }
 

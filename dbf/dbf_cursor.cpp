@@ -12,7 +12,6 @@
 
 #include <stddef.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include "../host/cursor_open.h"
 #include "../host/entry.h"
@@ -90,16 +89,16 @@ bool LayOutFields(DBFCursorState *s) {
     // guarantees there is; its length comes out 0 either way.
     const uint32_t last = offset + width - 1;
     DBFColumn *c = &s->columns[i];
-    c->last_bits = ~TrimWord{0} >> (kTrimBits - 1 - last % kTrimBits);
+    c->last_bits = ~MaskPart{0} >> (kMaskPartBits - 1 - last % kMaskPartBits);
     c->offset = static_cast<uint16_t>(offset);
     c->width = static_cast<uint16_t>(width);
     const uint32_t block = last >> 6;
-    c->made_bit = TrimWord{1} << block % kTrimBits;
-    c->made_word = static_cast<uint16_t>(block / kTrimBits);
-    c->last_word = static_cast<uint16_t>(last / kTrimBits);
+    c->made_bit = MaskPart{1} << block % kMaskPartBits;
+    c->made_word = static_cast<uint16_t>(block / kMaskPartBits);
+    c->last_word = static_cast<uint16_t>(last / kMaskPartBits);
     c->lead = static_cast<int16_t>(static_cast<int32_t>(offset) -
-                                   static_cast<int32_t>(last / kTrimBits *
-                                                        kTrimBits));
+                                   static_cast<int32_t>(last / kMaskPartBits *
+                                                        kMaskPartBits));
     offset += width;
   }
   return true;
@@ -211,18 +210,6 @@ inline uint64_t NonBlankWord(DBFCursorState *s, uint32_t k) {
   return s->non_blank[k];
 }
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
-              "trim words are read as parts of the mask words");
-
-// Trim word j of the 64-bit words at masks.
-inline TrimWord TrimWordOf(const uint64_t *masks, uint32_t j) {
-  TrimWord w;
-  memcpy(&w, reinterpret_cast<const unsigned char *>(masks) +
-                 sizeof(TrimWord) * j,
-         sizeof w);
-  return w;
-}
-
 // Number of bits up to and including the top set bit of w; 0 for 0.
 inline int32_t BitsToTop(uint64_t w) {
   return (64 - __builtin_clzll(w | 1)) & -static_cast<int32_t>(w != 0);
@@ -302,14 +289,14 @@ void DBFColumnValue(void *state, int32_t column, const char **value,
     return WriteColumnValue(nullptr, 0, 0, value, type, length);
   const DBFColumn *c = &s->columns[column];
   // The common case: a record is current, the field's last block has its
-  // mask, and the field's last non-blank byte lies in the trim word of its
-  // last byte, or the field starts in that word. The length is then up to
+  // mask, and the field's last non-blank byte lies in the mask part of its
+  // last byte, or the field starts in that part. The length is then up to
   // that byte, at most 0 when the field is blank. Without a current record
   // no mask is made. Words count from the record's start, so each column
   // meets the same word and the same branches in every row.
-  const TrimWord w = TrimWordOf(s->non_blank, c->last_word) & c->last_bits;
+  const MaskPart w = MaskPartOf(s->non_blank, c->last_word) & c->last_bits;
   const bool unmade =
-      (TrimWordOf(s->masks_made, c->made_word) & c->made_bit) == 0;
+      (MaskPartOf(s->masks_made, c->made_word) & c->made_bit) == 0;
   if (unmade | ((w == 0) & (c->lead < 0)))
     return ValueFromMasks(s, c->offset, c->width, value, type, length);
   const int32_t count = BitsToTop(w) - c->lead;

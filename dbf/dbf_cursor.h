@@ -2,8 +2,6 @@
 #ifndef VRIX_DBF_CURSOR_H
 #define VRIX_DBF_CURSOR_H
 
-#include <stdint.h>
-
 #include "../host/read_buffer.h"
 #include "../host/masks.h"
 #include "../host/vrix.h"
@@ -13,31 +11,20 @@ enum {
   kDBFMaxRecordLength = 8000,  // a compacted buffer always holds a record
 };
 
-// The word a value's trim reads from the non-blank masks: a machine word,
-// so a 32-bit processor takes half a mask word with plain 32-bit
-// operations. The masks are little-endian on every target, so half j of
-// the words is bits 32j to 32j + 31 of the record's bytes.
-#if UINTPTR_MAX > 0xffffffffu
-typedef uint64_t TrimWord;
-#else
-typedef uint32_t TrimWord;
-#endif
-enum { kTrimBits = 8 * sizeof(TrimWord) };
-
 // Where a column's field lies in a record, and what its value's trim
-// needs, worked out once at open: the field's last byte is in trim word
+// needs, worked out once at open: the field's last byte is in mask part
 // last_word of the record, at or below the top bit of last_bits, and in
-// the 64-byte block whose bit in masks_made is made_bit of trim word
+// the 64-byte block whose bit in masks_made is made_bit of mask part
 // made_word.
 struct DBFColumn {
-  TrimWord last_bits;   // bits of last_word up to the field's last byte
-  TrimWord made_bit;
+  MaskPart last_bits;   // bits of last_word up to the field's last byte
+  MaskPart made_bit;
   uint16_t offset;      // of the field inside a record
   uint16_t width;
   uint16_t made_word;
-  uint16_t last_word;   // trim word of the record holding the last byte
-  int16_t lead;         // offset - kTrimBits * last_word: negative when the
-                        // field starts in an earlier word
+  uint16_t last_word;   // mask part of the record holding the last byte
+  int16_t lead;         // offset - kMaskPartBits * last_word: negative
+                        // when the field starts in an earlier part
 };
 
 // One open table.
