@@ -211,11 +211,11 @@ inline uint64_t NonBlankWord(DBFCursorState *s, uint32_t k) {
 }
 
 // Number of bits up to and including the top set bit of w; 0 for 0.
-inline int32_t BitsToTop(uint64_t w) {
-  return (64 - __builtin_clzll(w | 1)) & -static_cast<int32_t>(w != 0);
-}
-inline int32_t BitsToTop(uint32_t w) {
-  return (32 - __builtin_clz(w | 1)) & -static_cast<int32_t>(w != 0);
+inline int32_t BitsToTop(MaskPart w) {
+  const int32_t zeros = kMaskPartBits == 64
+                            ? __builtin_clzll(w | 1)
+                            : __builtin_clz(static_cast<uint32_t>(w | 1));
+  return (kMaskPartBits - zeros) & -static_cast<int32_t>(w != 0);
 }
 
 // Length from start to the last set bit of w, the masked mask of the block
