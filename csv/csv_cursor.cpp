@@ -72,7 +72,7 @@ void CSVColumnValue(void *state, int32_t column, const char **value,
   const char *bytes = nullptr;
   unsigned char code = 0;
   int32_t count = 0;
-  if (column >= 0 && column < s->field_count) {
+  if (static_cast<uint32_t>(column) < static_cast<uint32_t>(s->field_count)) {
     bytes = reinterpret_cast<const char *>(s->input.bytes) +
             s->field_starts[column];
     count = s->field_lengths[column];

@@ -24,14 +24,25 @@ void ClassifyArrived(CSVCursorState *s) {
   s->classified = fill;
 }
 
+// Part j of masks once moved down by q parts and r bits: its top bits
+// come from the part after it. Two shifts make that move up 0 when r is 0,
+// not a shift by the width of a part.
+inline MaskPart MovedPart(const uint64_t *masks, uint32_t j, uint32_t q,
+                          uint32_t r) {
+  return MaskPartOf(masks, j + q) >> r |
+         MaskPartOf(masks, j + q + 1) << 1 << (kMaskPartBits - 1 - r);
+}
+
 // Moves the masks down by shift bits, as a compaction moved the bytes, for
-// the kept bytes now at the front.
-void ShiftMasks(uint64_t *masks, uint32_t shift, uint32_t kept) {
-  const uint32_t q = shift >> 6, r = shift & 63;
-  for (uint32_t k = 0; k < (kept + 63) >> 6; k++) {
-    uint64_t w = masks[k + q] >> r;
-    if (r != 0 && k + q + 1 < kMaskWords) w |= masks[k + q + 1] << (64 - r);
-    masks[k] = w;
+// the kept bytes now at the front, a mask part at a time. For the last
+// block's parts the part after is in the spare word, whose bits stand past
+// the buffer, so only bits past the kept bytes come from it.
+void ShiftMasks(CSVCursorState *s, uint32_t shift, uint32_t kept) {
+  const uint32_t q = shift / kMaskPartBits, r = shift % kMaskPartBits;
+  for (uint32_t j = 0; j < (kept + kMaskPartBits - 1) / kMaskPartBits; j++) {
+    SetMaskPart(s->ends, j, MovedPart(s->ends, j, q, r));
+    SetMaskPart(s->commas, j, MovedPart(s->commas, j, q, r));
+    SetMaskPart(s->quotes, j, MovedPart(s->quotes, j, q, r));
   }
 }
 
@@ -39,11 +50,7 @@ void ShiftMasks(uint64_t *masks, uint32_t shift, uint32_t kept) {
 void Compact(CSVCursorState *s) {
   const uint32_t shift = s->input.scan;
   ReadBufferCompact(&s->input);
-  if (shift > 0) {
-    ShiftMasks(s->ends, shift, s->input.fill);
-    ShiftMasks(s->commas, shift, s->input.fill);
-    ShiftMasks(s->quotes, shift, s->input.fill);
-  }
+  if (shift > 0) ShiftMasks(s, shift, s->input.fill);
   s->classified = s->input.fill;
 }
 
@@ -177,13 +184,25 @@ void SplitLineAs(CSVCursorState *s, uint32_t start, uint32_t end) {
   s->field_count = n;
 }
 
-// Splits the non-empty line [start, end); a line without quotes takes the
-// split that only records where its fields are.
-void SplitLine(CSVCursorState *s, uint32_t start, uint32_t end) {
-  if (NextSetBit(s->quotes, start, end) < end)
-    SplitLineAs<true>(s, start, end);
-  else
-    SplitLineAs<false>(s, start, end);
+// Offset of the first line end in [from, to), or to; *quoted says whether
+// the bytes before it hold a quote, when it is below to. Line ends and
+// quotes are taken from the same words.
+inline uint32_t FindLineEnd(const CSVCursorState *s, uint32_t from,
+                            uint32_t to, bool *quoted) {
+  if (from >= to) return to;
+  uint32_t k = from >> 6;
+  const uint64_t keep = ~0ull << (from & 63);
+  uint64_t e = s->ends[k] & keep, q = s->quotes[k] & keep, before = 0;
+  while (e == 0) {
+    if (++k >= (to + 63) >> 6) return to;
+    before |= q;
+    e = s->ends[k];
+    q = s->quotes[k];
+  }
+  // Only the quotes below the end in its word are the line's.
+  *quoted = (before | (q & ((e & -e) - 1))) != 0;
+  const uint32_t at = (k << 6) + static_cast<uint32_t>(__builtin_ctzll(e));
+  return at < to ? at : to;
 }
 
 }  // namespace
@@ -192,13 +211,15 @@ bool CSVScanLine(CSVCursorState *s) {
   ReadBuffer *in = &s->input;
   for (;;) {
     ClassifyArrived(s);
-    uint32_t end = NextSetBit(s->ends, in->scan, in->fill);
+    bool quoted = false;
+    uint32_t end = FindLineEnd(s, in->scan, in->fill, &quoted);
     uint32_t next = end + 1;
     if (end == in->fill) {
       Compact(s);
       if (in->fill == kReadBufferSize) return false;  // line too long
       if (ReadBufferRefill(in) > 0) continue;
       end = next = in->fill;  // the last line needs no line end
+      quoted = NextSetBit(s->quotes, in->scan, end) < end;
     } else if (in->bytes[end] == '\r' && next < in->fill &&
                in->bytes[next] == '\n') {
       next++;
@@ -207,7 +228,12 @@ bool CSVScanLine(CSVCursorState *s) {
     uint32_t start = in->scan;
     in->scan = next;
     if (end == start) continue;
-    SplitLine(s, start, end);
+    // A line without quotes takes the split that only records where its
+    // fields are.
+    if (quoted)
+      SplitLineAs<true>(s, start, end);
+    else
+      SplitLineAs<false>(s, start, end);
     return true;
   }
 }

@@ -59,8 +59,7 @@ void ReleaseState(DBFCursorState *s) {
     if (s->column_names[i] && !VRIXUnlockString(s->column_names[i])) break;
   ReadBufferClose(&s->input);
   free(s->column_names);
-  free(s->column_offsets);
-  free(s->column_widths);
+  free(s->columns);
   free(s);
 }
 
@@ -77,8 +76,8 @@ int32_t CountDescriptors(const ReadBuffer *in, int32_t header_length) {
   }
 }
 
-// Takes offsets and widths from the descriptors; false when a field would
-// reach past the record.
+// Takes offsets and widths from the descriptors, and the block and bits of
+// each field's last byte; false when a field would reach past the record.
 bool LayOutFields(DBFCursorState *s) {
   uint32_t offset = 1;
   for (int32_t i = 0; i < s->column_count; i++) {
@@ -86,8 +85,20 @@ bool LayOutFields(DBFCursorState *s) {
         s->input.bytes + kHeaderSize + i * kDescriptorSize;
     uint32_t width = d[kWidthByte];
     if (offset + width > static_cast<uint32_t>(s->record_length)) return false;
-    s->column_offsets[i] = static_cast<uint16_t>(offset);
-    s->column_widths[i] = static_cast<uint16_t>(width);
+    // A field of width 0 ends on the byte before it, which the flag byte
+    // guarantees there is; its length comes out 0 either way.
+    const uint32_t last = offset + width - 1;
+    DBFColumn *c = &s->columns[i];
+    c->last_bits = ~MaskPart{0} >> (kMaskPartBits - 1 - last % kMaskPartBits);
+    c->offset = static_cast<uint16_t>(offset);
+    c->width = static_cast<uint16_t>(width);
+    const uint32_t block = last >> 6;
+    c->made_bit = MaskPart{1} << block % kMaskPartBits;
+    c->made_word = static_cast<uint16_t>(block / kMaskPartBits);
+    c->last_word = static_cast<uint16_t>(last / kMaskPartBits);
+    c->lead = static_cast<int16_t>(static_cast<int32_t>(offset) -
+                                   static_cast<int32_t>(last / kMaskPartBits *
+                                                        kMaskPartBits));
     offset += width;
   }
   return true;
@@ -122,10 +133,8 @@ bool ReadCatalogue(DBFCursorState *s, int32_t *header_length) {
   if (count > 0) {
     s->column_names =
         static_cast<HostString *>(calloc(count, sizeof(HostString)));
-    s->column_offsets = static_cast<uint16_t *>(calloc(count, 2));
-    s->column_widths = static_cast<uint16_t *>(calloc(count, 2));
-    if (!s->column_names || !s->column_offsets || !s->column_widths)
-      return false;
+    s->columns = static_cast<DBFColumn *>(calloc(count, sizeof(DBFColumn)));
+    if (!s->column_names || !s->columns) return false;
   }
   s->column_count = count;
   return LayOutFields(s) && BuildColumnNames(s);
@@ -201,6 +210,14 @@ inline uint64_t NonBlankWord(DBFCursorState *s, uint32_t k) {
   return s->non_blank[k];
 }
 
+// Number of bits up to and including the top set bit of w; 0 for 0.
+inline int32_t BitsToTop(MaskPart w) {
+  const int32_t zeros = kMaskPartBits == 64
+                            ? __builtin_clzll(w | 1)
+                            : __builtin_clz(static_cast<uint32_t>(w | 1));
+  return (kMaskPartBits - zeros) & -static_cast<int32_t>(w != 0);
+}
+
 // Length from start to the last set bit of w, the masked mask of the block
 // at record offset base; 0 when that bit lies below start.
 inline int32_t LengthTo(uint64_t w, uint32_t base, uint32_t start) {
@@ -225,13 +242,16 @@ int32_t TrimmedLength(DBFCursorState *s, uint32_t start, uint32_t width) {
 
 // DBFColumnValue for a field at offset start of the current record whose
 // last block has no mask yet, or whose bytes in that block are blank while
-// it starts in an earlier block. Kept out of line so the common case needs
-// no registers saved.
+// it starts in an earlier block; null, 0 and 0 when no record is current,
+// which leaves no mask made. Kept out of line so the common case needs no
+// registers saved.
 __attribute__((noinline)) void ValueFromMasks(DBFCursorState *s,
                                               uint32_t start, uint32_t width,
                                               const char **value,
                                               unsigned char *type,
                                               int32_t *length) {
+  if (s->current_record < 0)
+    return WriteColumnValue(nullptr, 0, 0, value, type, length);
   WriteColumnValue(reinterpret_cast<const char *>(s->input.bytes) +
                        s->current_record + start,
                    ColumnTypeText, TrimmedLength(s, start, width), value, type,
@@ -265,25 +285,23 @@ HostString DBFColumnName(void *state, int32_t column) {
 void DBFColumnValue(void *state, int32_t column, const char **value,
                     unsigned char *type, int32_t *length) {
   DBFCursorState *s = State(state);
-  if (column < 0 || column >= s->column_count || s->current_record < 0)
+  if (static_cast<uint32_t>(column) >= static_cast<uint32_t>(s->column_count))
     return WriteColumnValue(nullptr, 0, 0, value, type, length);
-  const uint32_t start = s->column_offsets[column];
-  const uint32_t width = s->column_widths[column];
-  // The common case: the field's last block has its mask, and the field's
-  // last non-blank byte lies in it, or the field starts in it. The length
-  // is then up to that byte, at most 0 when the field is blank. Blocks
-  // count from the record's start, so each column meets the same block
-  // and the same branches in every row.
-  const uint32_t last = start + width - 1, k = last >> 6, base = 64 * k;
-  const uint64_t w = s->non_blank[k] & (~0ull >> (63 - (last & 63)));
-  const bool unmade = (s->masks_made[k >> 6] >> (k & 63) & 1) == 0;
-  if (unmade | ((w == 0) & (start < base)))
-    return ValueFromMasks(s, start, width, value, type, length);
-  const uint32_t top = (64 - static_cast<uint32_t>(__builtin_clzll(w | 1))) &
-                       -static_cast<uint32_t>(w != 0);
-  const int32_t count = static_cast<int32_t>(base + top - start);
+  const DBFColumn *c = &s->columns[column];
+  // The common case: a record is current, the field's last block has its
+  // mask, and the field's last non-blank byte lies in the mask part of its
+  // last byte, or the field starts in that part. The length is then up to
+  // that byte, at most 0 when the field is blank. Without a current record
+  // no mask is made. Words count from the record's start, so each column
+  // meets the same word and the same branches in every row.
+  const MaskPart w = MaskPartOf(s->non_blank, c->last_word) & c->last_bits;
+  const bool unmade =
+      (MaskPartOf(s->masks_made, c->made_word) & c->made_bit) == 0;
+  if (unmade | ((w == 0) & (c->lead < 0)))
+    return ValueFromMasks(s, c->offset, c->width, value, type, length);
+  const int32_t count = BitsToTop(w) - c->lead;
   WriteColumnValue(reinterpret_cast<const char *>(s->input.bytes) +
-                       s->current_record + start,
+                       s->current_record + c->offset,
                    ColumnTypeText, count > 0 ? count : 0, value, type, length);
 }
 
@@ -301,6 +319,7 @@ unsigned char DBFNextRow(void *state) {
     }
     if (in->scan + length > in->fill) {
       s->current_record = -1;
+      for (uint64_t &made : s->masks_made) made = 0;
       return 0;
     }
     uint32_t record = in->scan;

@@ -10,6 +10,7 @@
 #define VRIX_MASKS_H
 
 #include <stdint.h>
+#include <string.h>
 
 #include "read_buffer.h"
 
@@ -40,6 +41,35 @@ void ClassifyCSVBlocks(MaskPath path, const unsigned char *b, uint32_t first,
 // count blocks from b.
 void NonBlankMasks(MaskPath path, const unsigned char *b, uint32_t count,
                    uint64_t *masks);
+
+// The masks read a machine word at a time where that is cheaper than a
+// 64-bit word: a 32-bit processor takes each mask word as two halves, with
+// plain 32-bit operations. The words are little-endian on every target,
+// so part j of masks holds bits 32j to 32j + 31 there.
+#if UINTPTR_MAX > 0xffffffffu
+typedef uint64_t MaskPart;
+#else
+typedef uint32_t MaskPart;
+#endif
+enum { kMaskPartBits = 8 * sizeof(MaskPart) };
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "mask parts are read as pieces of the mask words");
+
+// Part j of the 64-bit words at masks.
+inline MaskPart MaskPartOf(const uint64_t *masks, uint32_t j) {
+  MaskPart w;
+  memcpy(&w, reinterpret_cast<const unsigned char *>(masks) +
+                 sizeof(MaskPart) * j,
+         sizeof w);
+  return w;
+}
+
+// Sets part j of the 64-bit words at masks to w.
+inline void SetMaskPart(uint64_t *masks, uint32_t j, MaskPart w) {
+  memcpy(reinterpret_cast<unsigned char *>(masks) + sizeof(MaskPart) * j, &w,
+         sizeof w);
+}
 
 // Offset of the first set bit of masks in [from, to), or to.
 inline uint32_t NextSetBit(const uint64_t *masks, uint32_t from, uint32_t to) {
