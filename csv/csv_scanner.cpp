@@ -98,7 +98,7 @@ uint32_t UnquoteInBlock(CSVCursorState *s, uint32_t start, uint32_t stop,
     q &= q - 1;
   }
   while (q != 0) {
-    const uint32_t quote = base + static_cast<uint32_t>(__builtin_ctzll(q));
+    const uint32_t quote = base + LowestSetBit(q);
     q &= q - 1;
     write = MoveDown(b, write, read, quote);
     read = quote + 1;
@@ -171,7 +171,7 @@ void SplitLineAs(CSVCursorState *s, uint32_t start, uint32_t end) {
     if (k == last_word) w &= ~0ull >> (63 - ((end - 1) & 63));
     for (; w != 0; w &= w - 1) {
       const uint32_t comma =
-          (k << 6) + static_cast<uint32_t>(__builtin_ctzll(w));
+          (k << 6) + LowestSetBit(w);
       EndField<kQuoted>(s, n, field, comma);
       if (++n == kCSVMaxFields) {  // the rest of the line is dropped
         s->field_count = n;
@@ -201,7 +201,7 @@ inline uint32_t FindLineEnd(const CSVCursorState *s, uint32_t from,
   }
   // Only the quotes below the end in its word are the line's.
   *quoted = (before | (q & ((e & -e) - 1))) != 0;
-  const uint32_t at = (k << 6) + static_cast<uint32_t>(__builtin_ctzll(e));
+  const uint32_t at = (k << 6) + LowestSetBit(e);
   return at < to ? at : to;
 }
 

@@ -221,7 +221,7 @@ inline int32_t BitsToTop(MaskPart w) {
 // Length from start to the last set bit of w, the masked mask of the block
 // at record offset base; 0 when that bit lies below start.
 inline int32_t LengthTo(uint64_t w, uint32_t base, uint32_t start) {
-  uint32_t at = base + 63 - static_cast<uint32_t>(__builtin_clzll(w));
+  uint32_t at = base + HighestSetBit(w);
   return at >= start ? static_cast<int32_t>(at + 1 - start) : 0;
 }
 

@@ -71,6 +71,30 @@ inline void SetMaskPart(uint64_t *masks, uint32_t j, MaskPart w) {
          sizeof w);
 }
 
+// Index of the lowest set bit of w, which is not 0. A 32-bit processor
+// takes it from w's halves: its 64-bit count is a library call.
+inline uint32_t LowestSetBit(uint64_t w) {
+#if UINTPTR_MAX > 0xffffffffu
+  return static_cast<uint32_t>(__builtin_ctzll(w));
+#else
+  const uint32_t low = static_cast<uint32_t>(w);
+  if (low != 0) return static_cast<uint32_t>(__builtin_ctz(low));
+  return 32 + static_cast<uint32_t>(__builtin_ctz(static_cast<uint32_t>(w >> 32)));
+#endif
+}
+
+// Index of the highest set bit of w, which is not 0; from the halves on a
+// 32-bit processor, as above.
+inline uint32_t HighestSetBit(uint64_t w) {
+#if UINTPTR_MAX > 0xffffffffu
+  return 63 - static_cast<uint32_t>(__builtin_clzll(w));
+#else
+  const uint32_t high = static_cast<uint32_t>(w >> 32);
+  if (high != 0) return 63 - static_cast<uint32_t>(__builtin_clz(high));
+  return 31 - static_cast<uint32_t>(__builtin_clz(static_cast<uint32_t>(w)));
+#endif
+}
+
 // Offset of the first set bit of masks in [from, to), or to.
 inline uint32_t NextSetBit(const uint64_t *masks, uint32_t from, uint32_t to) {
   if (from >= to) return to;
@@ -80,7 +104,7 @@ inline uint32_t NextSetBit(const uint64_t *masks, uint32_t from, uint32_t to) {
     if (++k >= (to + 63) >> 6) return to;
     w = masks[k];
   }
-  uint32_t at = (k << 6) + static_cast<uint32_t>(__builtin_ctzll(w));
+  uint32_t at = (k << 6) + LowestSetBit(w);
   return at < to ? at : to;
 }
 
