@@ -158,20 +158,21 @@ inline void EndField(CSVCursorState *s, int32_t i, uint32_t start,
 }
 
 // Splits the non-empty line [start, end) at its commas into at most
-// kCSVMaxFields fields, taking the comma bits word by word; a comma last
-// on the line opens an empty last field.
+// kCSVMaxFields fields, taking the comma bits a mask part at a time; a
+// comma last on the line opens an empty last field.
 template <bool kQuoted>
 void SplitLineAs(CSVCursorState *s, uint32_t start, uint32_t end) {
-  const uint32_t first_word = start >> 6, last_word = (end - 1) >> 6;
+  const uint32_t first_part = start / kMaskPartBits;
+  const uint32_t last_part = (end - 1) / kMaskPartBits;
   uint32_t field = start;
   int32_t n = 0;
-  for (uint32_t k = first_word; k <= last_word; k++) {
-    uint64_t w = s->commas[k];
-    if (k == first_word) w &= ~0ull << (start & 63);
-    if (k == last_word) w &= ~0ull >> (63 - ((end - 1) & 63));
+  for (uint32_t j = first_part; j <= last_part; j++) {
+    MaskPart w = MaskPartOf(s->commas, j);
+    if (j == first_part) w &= ~MaskPart(0) << (start % kMaskPartBits);
+    if (j == last_part)
+      w &= ~MaskPart(0) >> (kMaskPartBits - 1 - (end - 1) % kMaskPartBits);
     for (; w != 0; w &= w - 1) {
-      const uint32_t comma =
-          (k << 6) + LowestSetBit(w);
+      const uint32_t comma = j * kMaskPartBits + LowestSetBit(w);
       EndField<kQuoted>(s, n, field, comma);
       if (++n == kCSVMaxFields) {  // the rest of the line is dropped
         s->field_count = n;

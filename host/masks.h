@@ -83,6 +83,11 @@ inline uint32_t LowestSetBit(uint64_t w) {
 #endif
 }
 
+// Index of the lowest set bit of the mask part w, which is not 0.
+inline uint32_t LowestSetBit(uint32_t w) {
+  return static_cast<uint32_t>(__builtin_ctz(w));
+}
+
 // Index of the highest set bit of w, which is not 0; from the halves on a
 // 32-bit processor, as above.
 inline uint32_t HighestSetBit(uint64_t w) {
