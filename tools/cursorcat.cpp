@@ -416,9 +416,19 @@ void Warn(const std::string &text) {
   fprintf(stderr, "cursorcat: warning: %s\n", text.c_str());
 }
 
-// Warns of the data the reading rules drop from the file; the count of
-// warnings given.
-int WarnOfDroppedData(const std::string &file, const std::string &format) {
+// The header of the dBase table file, read once for the code page and the
+// warnings; false when the file cannot be read or has no header.
+bool ReadTableHeader(const std::string &file, cursorcat::DbfHeader *header) {
+  std::vector<unsigned char> bytes;
+  return cursorcat::FirstRead(file, &bytes).empty() &&
+         cursorcat::ReadDbfHeader(bytes.data(), bytes.size(), header);
+}
+
+// Warns of the data the reading rules drop from the file, given a dBase
+// table's header (null for a CSV file, or a table without one); the count
+// of warnings given.
+int WarnOfDroppedData(const std::string &file, const std::string &format,
+                      const cursorcat::DbfHeader *table) {
   int warnings = 0;
   if (format == "csv") {
     cursorcat::CsvLoss loss;
@@ -437,11 +447,8 @@ int WarnOfDroppedData(const std::string &file, const std::string &format) {
     }
     return warnings;
   }
-  std::vector<unsigned char> bytes;
-  cursorcat::DbfHeader header;
-  if (!cursorcat::FirstRead(file, &bytes).empty() ||
-      !cursorcat::ReadDbfHeader(bytes.data(), bytes.size(), &header))
-    return 0;
+  if (table == nullptr) return 0;
+  const cursorcat::DbfHeader &header = *table;
   int64_t left = cursorcat::DbfLeftoverBytes(file, header);
   if (left < 0) {
     Warn("the file ends inside its header (" + std::to_string(header.header_length) +
@@ -538,14 +545,12 @@ int main(int argc, char **argv) {
               why.c_str());
     return kExitFailed;
   }
+  cursorcat::DbfHeader header;
+  const bool has_header = format == "dbf" && ReadTableHeader(options.file, &header);
   // JSON is UTF-8: decode from the table's code page, or require UTF-8.
   if (options.json && !rule.decode) {
-    std::vector<unsigned char> bytes;
-    cursorcat::DbfHeader header;
     std::string source;
-    if (format == "dbf" && cursorcat::FirstRead(options.file, &bytes).empty() &&
-        cursorcat::ReadDbfHeader(bytes.data(), bytes.size(), &header) &&
-        TableEncoding(options.file, header, &encoding, &source) &&
+    if (has_header && TableEncoding(options.file, header, &encoding, &source) &&
         encoding.kind != Encoding::kUtf8 && rule.decoder.Open(encoding, &error)) {
       rule.decode = true;
       rule.encoding_name = encoding.name + " (from the " + source + ")";
@@ -568,7 +573,8 @@ int main(int argc, char **argv) {
     return kExitFailed;
   }
   if (end == PrintEnd::kWriteFailed || !CloseOutput()) return OutputFailed();
-  int warnings = WarnOfDroppedData(options.file, format);
+  int warnings =
+      WarnOfDroppedData(options.file, format, has_header ? &header : nullptr);
   const Replacements &replaced = writer.replaced();
   if (replaced.values > 0) {
     Warn(std::to_string(replaced.values) + (replaced.values == 1 ? " value" : " values") +
