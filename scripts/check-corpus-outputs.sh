@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs one target's cursorcat over every table of the corpus, as CSV, as
 # JSON and as JSON decoded from GBK (every table through a double-byte
-# table), and compares its output, its messages and its exit code with
-# those of the Linux build in build/, byte for byte. Messages are compared
-# with Windows' CR LF line ends taken as LF.
+# table), and for the names --encoding takes; compares its output, its
+# messages and its exit code with those of the Linux build in build/, byte
+# for byte. Messages are compared with Windows' CR LF line ends taken as LF.
 #   scripts/check-corpus-outputs.sh NAME CURSORCAT [RUNNER...]
 # NAME names the target in messages; RUNNER starts its programs (Wine,
 # qemu-user). The corpus is ../shared/corpus beside the sources, or the
@@ -33,23 +33,30 @@ run() {
   echo "exit code $code" >>"$work/$into.err"
 }
 
-cd "$corpus"
 runs=0 failed=0
+# Compares the runs of both builds with the arguments.
+compare() {
+  run expected "$reference" "$@"
+  run actual "${runner[@]}" "$cat" "$@"
+  runs=$((runs + 1))
+  local stream
+  for stream in out err; do
+    if ! cmp -s "$work/expected.$stream" "$work/actual.$stream"; then
+      echo "$name: cursorcat $* differs from the Linux build's (std$stream):" >&2
+      diff "$work/expected.$stream" "$work/actual.$stream" | head -10 >&2 || true
+      failed=$((failed + 1))
+    fi
+  done
+}
+
+runner=("$@")
+cd "$corpus"
+compare --list-encodings
 for table in dbf/*.dbf; do
   for mode in "${modes[@]}"; do
     # shellcheck disable=SC2086  # a mode is options
-    run expected "$reference" $mode "$table"
-    # shellcheck disable=SC2086
-    run actual "$@" "$cat" $mode "$table"
-    runs=$((runs + 1))
-    for stream in out err; do
-      if ! cmp -s "$work/expected.$stream" "$work/actual.$stream"; then
-        echo "$name: cursorcat $mode $table differs from the Linux build's (std$stream):" >&2
-        diff "$work/expected.$stream" "$work/actual.$stream" | head -10 >&2 || true
-        failed=$((failed + 1))
-      fi
-    done
+    compare $mode "$table"
   done
 done
 [ "$failed" -eq 0 ] || exit 1
-echo "$name: $runs cursorcat runs over the corpus as on Linux"
+echo "$name: $runs cursorcat runs over the whole corpus as on Linux"

@@ -115,3 +115,9 @@ expect("foxpro_binary.csv", b"".join(
 write("dbase_memo_numbers.dbf", dbf(
     [("NAME", 4), ("MEMO", 10, "M"), ("BLOB", 10, "B")],
     [(False, [b"Ada", b"         8", b"        12"])], version=0x83))
+# Hebrew with vowel points, named cp1255 by the language-driver byte 0x7D:
+# each letter decodes on its own, whatever mark follows it.
+HEBREW = "\u05e9\u05c1\u05b8\u05dc\u05d5\u05b9\u05dd"
+write("cp1255_driver.dbf", dbf([("WORD", 10)], [(False, [HEBREW.encode("cp1255")])],
+                               driver=0x7D))
+expect("cp1255_driver.jsonl", ('["WORD"]\n["%s"]\n' % HEBREW).encode("utf-8"))
