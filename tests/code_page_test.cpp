@@ -128,7 +128,8 @@ const KnownDifference kKnownDifferences[] = {
     {10000, 0xC6, 0xC6, "Apple's ROMAN.TXT has U+2206, glibc U+0394"},
     {10000, 0xF0, 0xF0, "Apple's ROMAN.TXT has the Apple logo U+F8FF, glibc U+E01E"},
     {10007, 0xFF, 0xFF, "Apple's CYRILLIC.TXT has the euro sign, glibc U+00A4"},
-    {949, 0xA2E8, 0xA2E8, "undefined in CP949.TXT; glibc's converter gives garbage for it"},
+    {949, 0xA2E8, 0xA2E8,
+     "undefined in CP949.TXT; glibc's converter breaks its own output count on it"},
     {950, 0x80, 0x80, "CP950.TXT leaves 0x80 undefined, glibc gives U+0080"},
     {950, 0xC6A1, 0xC8FE, "glibc gives private-use code points where Big5 has kana"},
 };
@@ -194,11 +195,14 @@ TEST(CodePageTest, TablesAgreeWithIconv) {
     Decoder d;
     d.Open(e);
     int differences = 0;
-    // Each byte alone, then each pair a lead byte of ours starts.
+    // Each byte alone, then each pair a lead byte of ours starts; known
+    // differences are not given to iconv (its CP949 converter gives a
+    // wrong output count on one of them).
     auto compare = [&](const std::string &bytes, bool known) {
+      if (known) return;
       std::string ours, theirs = IconvDecode(cd, bytes);
       d.Append(bytes.data(), bytes.size(), &ours);
-      if (ours != theirs && !known && differences++ < 5)
+      if (ours != theirs && differences++ < 5)
         ADD_FAILURE() << ::testing::PrintToString(bytes) << ": ours "
                       << ::testing::PrintToString(ours) << ", iconv "
                       << ::testing::PrintToString(theirs);
