@@ -8,9 +8,13 @@ whatever converters its system has. Run it again after changing the list
 below and commit both files:
 
     python3 tools/make_code_pages.py
+
+With --check it writes nothing and fails when the committed file is not
+what it would write.
 """
 import codecs
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUTPUT = os.path.join(HERE, "code_pages.cpp")
@@ -184,8 +188,15 @@ def main():
     out += ["};", "const size_t kCodePageTableCount =",
             "    sizeof kCodePageTables / sizeof kCodePageTables[0];", "",
             "}  // namespace cursorcat", ""]
+    text = "\n".join(out)
+    if "--check" in sys.argv[1:]:
+        with open(OUTPUT, encoding="ascii", newline="\n") as f:
+            if f.read() != text:
+                sys.exit(f"{OUTPUT} is not what make_code_pages.py writes: "
+                         "run it and commit both")
+        return
     with open(OUTPUT, "w", encoding="ascii", newline="\n") as f:
-        f.write("\n".join(out))
+        f.write(text)
 
 
 if __name__ == "__main__":
