@@ -59,6 +59,7 @@ check_archive() {
       return 1
     fi
   done
+  bash scripts/check-corpus-outputs.sh "$name" "$dir/$name/$cat" "$@"
   echo "$name: $(wc -c <"$archive") bytes, files and ${#runs[@]} cursorcat runs as on Linux"
 }
 

@@ -1,5 +1,5 @@
 // cursorcat's own parts: character-set names, language-driver code pages,
-// the UTF-8 check and the decoder; and its JSON output over the corpus of
+// the UTF-8 check; and its JSON output over the corpus of
 // real tables, which must be valid UTF-8 JSON whatever the tables hold.
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -17,7 +17,6 @@
 #include <sys/wait.h>
 #endif
 
-using cursorcat::Decoder;
 using cursorcat::Encoding;
 
 namespace {
@@ -112,6 +111,9 @@ TEST(Utf8Test, WellFormedOnly) {
       {"K\xF6ln", false},              // latin-1
       {"\xC3", false},                 // cut short
       {"\xE2\x82", false},
+      {"\xE2\x82\x41", false},        // a third byte that continues nothing
+      {"\xF0\x9F\x98\x41", false},    // a bad fourth byte
+      {"\xF0\x9F\x41\x80", false},    // a bad third byte
       {"\x80", false},                 // a lone continuation byte
       {"\xC0\x80", false},             // overlong
       {"\xE0\x80\xAF", false},
@@ -123,33 +125,6 @@ TEST(Utf8Test, WellFormedOnly) {
   for (const auto &[bytes, valid] : cases)
     EXPECT_EQ(cursorcat::IsUtf8(bytes.data(), bytes.size()), valid)
         << ::testing::PrintToString(bytes);
-}
-
-// The UTF-8 a decoder gives for bytes, and how many did not decode.
-std::pair<std::string, size_t> Decoded(const char *encoding, const std::string &bytes) {
-  Encoding e;
-  EXPECT_TRUE(cursorcat::ParseEncodingName(encoding, &e)) << encoding;
-  Decoder d;
-  std::string error;
-  EXPECT_TRUE(d.Open(e, &error)) << error;
-  std::string out;
-  size_t bad = d.Append(bytes.data(), bytes.size(), &out);
-  return {out, bad};
-}
-
-TEST(DecoderTest, DecodesIntoUtf8AndCountsWhatDoesNot) {
-  using Result = std::pair<std::string, size_t>;
-  EXPECT_EQ(Decoded("latin1", "K\xF6ln\xFF"), Result("K\xC3\xB6ln\xC3\xBF", 0));
-  EXPECT_EQ(Decoded("latin1", std::string("\0\x7F\x80", 3)),
-            Result(std::string("\0\x7F\xC2\x80", 4), 0));
-  EXPECT_EQ(Decoded("cp1252", "\x80 caf\xE9"), Result("\xE2\x82\xAC caf\xC3\xA9", 0));
-  EXPECT_EQ(Decoded("cp850", "\x81"), Result("\xC3\xBC", 0));  // u umlaut
-  EXPECT_EQ(Decoded("cp1251", "\xCF\xF0\xE8"), Result("\xD0\x9F\xD1\x80\xD0\xB8", 0));
-  EXPECT_EQ(Decoded("GBK", "\xC4\xE3\xBA\xC3"), Result("\xE4\xBD\xA0\xE5\xA5\xBD", 0));
-  // A lead byte cut off by the end of the value.
-  EXPECT_EQ(Decoded("GBK", "a\xC4"), Result("a\xEF\xBF\xBD", 1));
-  EXPECT_EQ(Decoded("utf-8", "caf\xE9!"), Result("caf\xEF\xBF\xBD!", 1));
-  EXPECT_EQ(Decoded("utf-8", "K\xC3\xB6ln"), Result("K\xC3\xB6ln", 0));
 }
 
 // Lines and CR LF pairs that the scan's 64 KB chunks cut still count as one

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "binary_columns.h"
 #include "file_checks.h"
 #include "test_host.h"
 #include "text_encoding.h"
@@ -55,12 +56,16 @@ const char kUsage[] =
     "  --json               print one JSON array of strings per line\n"
     "  --encoding NAME      decode values from NAME (cp1252, cp850, latin1,\n"
     "                       ISO-8859-2, GBK, ...) into UTF-8\n"
+    "  --list-encodings     print the names --encoding takes, a line a set\n"
     "  --latin1             short for --encoding=latin1\n"
     "  --no-header          leave out a dBase table's column names\n"
     "  --strict             exit with 3 when a warning says data was dropped\n"
     "  --plugin-dir DIR     where the plug-ins are (default: beside cursorcat)\n"
     "  --version            print the version\n"
     "  --help               show this text\n"
+    "\n"
+    "A dBase table's binary fields (FoxPro integer, currency, datetime,\n"
+    "double, memo pointers, _NullFlags) are written as hex in JSON.\n"
     "\n"
     "An option's value may follow it or an '='. Exit codes: 0 done, 1 the\n"
     "file cannot be opened, read or decoded, or the output cannot be\n"
@@ -75,6 +80,7 @@ struct Options {
   bool header = true;
   bool no_header_given = false;
   bool strict = false;
+  bool list_encodings = false;
 };
 
 // Lower-case copy of text.
@@ -114,6 +120,9 @@ bool ParseOptions(int argc, char **argv, Options *o, bool *help, bool *version) 
       return true;
     } else if (arg == "--version") {
       *version = true;
+      return true;
+    } else if (arg == "--list-encodings") {
+      o->list_encodings = true;
       return true;
     } else if (arg == "--json") {
       o->json = true;
@@ -267,6 +276,7 @@ struct TextRule {
   bool require_utf8 = false;  // JSON with nothing to decode from
   cursorcat::Decoder decoder;
   std::string encoding_name;
+  std::vector<int> binary_widths;  // by column; 0 for text (see binary_columns.h)
 };
 
 // Counts and first place of data the output could not keep as it is.
@@ -295,6 +305,17 @@ class RowWriter {
   bool Field(const char *bytes, int32_t length) {
     if (column_++ > 0) out_.push_back(',');
     size_t n = length > 0 ? static_cast<size_t>(length) : 0;
+    // Binary fields are never decoded: CSV keeps their bytes, JSON their hex.
+    if (int width = BinaryWidth()) {
+      if (json_) {
+        out_.push_back('"');
+        cursorcat::AppendFieldHex(bytes, n, width, &out_);
+        out_.push_back('"');
+      } else {
+        AppendCsvField(&out_, bytes, n);
+      }
+      return true;
+    }
     if (rule_->require_utf8 && !cursorcat::IsUtf8(bytes, n)) return false;
     if (rule_->decode) {
       text_.clear();
@@ -333,6 +354,13 @@ class RowWriter {
   const Replacements &replaced() const { return replaced_; }
 
  private:
+  // The width of the binary field being written, or 0 for text.
+  int BinaryWidth() const {
+    const std::vector<int> &widths = rule_->binary_widths;
+    size_t i = static_cast<size_t>(column_ - 1);
+    return row_ > 0 && i < widths.size() ? widths[i] : 0;
+  }
+
   bool json_;
   TextRule *rule_;
   int64_t row_ = 0;
@@ -416,12 +444,13 @@ void Warn(const std::string &text) {
   fprintf(stderr, "cursorcat: warning: %s\n", text.c_str());
 }
 
-// The header of the dBase table file, read once for the code page and the
-// warnings; false when the file cannot be read or has no header.
-bool ReadTableHeader(const std::string &file, cursorcat::DbfHeader *header) {
-  std::vector<unsigned char> bytes;
-  return cursorcat::FirstRead(file, &bytes).empty() &&
-         cursorcat::ReadDbfHeader(bytes.data(), bytes.size(), header);
+// The header of the dBase table file, read once for the code page, the
+// binary fields and the warnings; false when the file cannot be read or
+// has no header.
+bool ReadTableHeader(const std::string &file, cursorcat::DbfHeader *header,
+                     std::vector<unsigned char> *bytes) {
+  return cursorcat::FirstRead(file, bytes).empty() &&
+         cursorcat::ReadDbfHeader(bytes->data(), bytes->size(), header);
 }
 
 // Warns of the data the reading rules drop from the file, given a dBase
@@ -481,6 +510,11 @@ int main(int argc, char **argv) {
 #if defined(_WIN32)
   _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as on Linux
 #endif
+  if (options.list_encodings) {
+    std::string list = cursorcat::EncodingList();
+    WriteOutput(list.data(), list.size());
+    return CloseOutput() ? kExitOk : OutputFailed();
+  }
   if (help || version) {
     if (help) WriteOutput(kUsage, strlen(kUsage));
     if (version) {
@@ -512,11 +546,7 @@ int main(int argc, char **argv) {
               options.encoding.c_str());
       return kExitUsage;
     }
-    std::string error;
-    if (!rule.decoder.Open(encoding, &error)) {
-      fprintf(stderr, "cursorcat: %s\n", error.c_str());
-      return kExitUsage;
-    }
+    rule.decoder.Open(encoding);
     rule.decode = true;
     rule.encoding_name = encoding.name;
   }
@@ -546,12 +576,18 @@ int main(int argc, char **argv) {
     return kExitFailed;
   }
   cursorcat::DbfHeader header;
-  const bool has_header = format == "dbf" && ReadTableHeader(options.file, &header);
+  std::vector<unsigned char> header_bytes;
+  const bool has_header =
+      format == "dbf" && ReadTableHeader(options.file, &header, &header_bytes);
+  if (has_header)
+    rule.binary_widths = cursorcat::BinaryFieldWidths(
+        header_bytes.data(), header_bytes.size(), cursor->ColumnCount());
   // JSON is UTF-8: decode from the table's code page, or require UTF-8.
   if (options.json && !rule.decode) {
     std::string source;
     if (has_header && TableEncoding(options.file, header, &encoding, &source) &&
-        encoding.kind != Encoding::kUtf8 && rule.decoder.Open(encoding, &error)) {
+        encoding.kind != Encoding::kUtf8) {
+      rule.decoder.Open(encoding);
       rule.decode = true;
       rule.encoding_name = encoding.name + " (from the " + source + ")";
     } else {

@@ -9,26 +9,32 @@
 #include <string>
 #include <string_view>
 
+#include "code_pages.h"
+
 namespace cursorcat {
 
-// One character set. kCodePage goes through the platform's converter:
-// iconv by iconv_name, or the Windows code-page functions by code_page.
+// One character set, decoded through its own table (code_pages.h), so the
+// same bytes give the same text on every target.
 struct Encoding {
   enum Kind { kUtf8, kLatin1, kCodePage };
   Kind kind = kUtf8;
-  int code_page = 0;       // Windows code page number; 0 when there is none
-  std::string iconv_name;  // the name iconv knows it by
-  std::string name;        // as messages show it, e.g. "cp1252"
+  int code_page = 0;  // Windows code page number
+  std::string name;   // as messages show it, e.g. "cp1252"
+  const CodePageTable *table = nullptr;
 };
 
 // The character set a name stands for ("cp1252", "windows-1252", "1252",
 // "ANSI 1252", "ISO-8859-2", "88592", "latin1", "UTF-8", "GBK", ...), in
-// any case; false when the name is none we know.
+// any case, spaces around it ignored; false when the name is none we know.
 bool ParseEncodingName(std::string_view text, Encoding *out);
 
 // The code page a dBase table's language-driver byte (header byte 29)
 // names; false for 0 and for drivers whose code page we do not know.
 bool EncodingFromLanguageDriver(unsigned char driver, Encoding *out);
+
+// Every name ParseEncodingName takes, one line per character set: the name
+// messages show, a colon, then every other name it is taken by.
+std::string EncodingList();
 
 // Whether bytes are well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF).
@@ -38,24 +44,14 @@ bool IsUtf8(const char *bytes, size_t length);
 // decode are written as U+FFFD and counted.
 class Decoder {
  public:
-  Decoder() = default;
-  Decoder(const Decoder &) = delete;
-  Decoder &operator=(const Decoder &) = delete;
-  ~Decoder();
-
-  // False, with *error set, when this platform cannot convert from it.
-  bool Open(const Encoding &encoding, std::string *error);
+  // Decodes from encoding from now on (UTF-8 until called).
+  void Open(const Encoding &encoding);
   // Appends the UTF-8 text of the bytes; returns how many bytes did not
   // decode.
-  size_t Append(const char *bytes, size_t length, std::string *out);
+  size_t Append(const char *bytes, size_t length, std::string *out) const;
 
  private:
-  size_t AppendConverted(const char *bytes, size_t length, std::string *out);
-
-  bool single_byte_ = false;  // decoded through table_
-  std::string table_[256];    // UTF-8 of each byte; "" when it does not decode
-  void *converter_ = nullptr;  // iconv_t, for multi-byte sets on Linux
-  int code_page_ = 0;          // for multi-byte sets on Windows
+  const CodePageTable *table_ = nullptr;  // null: UTF-8, kept where well formed
 };
 
 }  // namespace cursorcat

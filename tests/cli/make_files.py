@@ -9,23 +9,25 @@ FILES = os.path.join(HERE, "files")
 
 
 def dbf(fields, records, driver=0, header_length=None, record_length=None,
-        end=b"\x1a"):
-    """A dBase III table of character fields; records are (deleted, values)
-    with the values as bytes."""
+        end=b"\x1a", version=0x03):
+    """A dBase table, dBase III unless the version byte says otherwise;
+    fields are (name, width) for character fields or (name, width, type),
+    records are (deleted, values) with the values as bytes."""
+    fields = [(f[0], f[1], f[2] if len(f) > 2 else "C") for f in fields]
     if record_length is None:
-        record_length = 1 + sum(w for _, w in fields)
+        record_length = 1 + sum(f[1] for f in fields)
     if header_length is None:
         header_length = 32 + 32 * len(fields) + 1
-    out = bytearray(struct.pack("<BBBBIhh17xB2x", 0x03, 126, 12, 22,
+    out = bytearray(struct.pack("<BBBBIhh17xB2x", version, 126, 12, 22,
                                 len(records), header_length, record_length,
                                 driver))
-    for name, width in fields:
-        out += struct.pack("<11sc4xBB14x", name.encode(), b"C", width, 0)
+    for name, width, kind in fields:
+        out += struct.pack("<11sc4xBB14x", name.encode(), kind.encode(), width, 0)
     out += b"\x0d"
     out += b"\0" * (header_length - len(out))
     for deleted, values in records:
         out += b"*" if deleted else b" "
-        for (_, width), value in zip(fields, values):
+        for (_, width, _), value in zip(fields, values):
             out += value.ljust(width)
     return bytes(out) + end
 
@@ -69,3 +71,53 @@ write("wide_rows.csv", b"a,b\n" + b",".join(b"f%d" % i for i in range(585)) +
       b"\nc\n" + b",".join(b"g%d" % i for i in range(200)) + b"\n")
 # Bytes that are not UTF-8 in a CSV file.
 write("latin1.csv", "caf\u00e9,na\u00efve\n".encode("latin-1"))
+
+# A Visual FoxPro table (version 0x30) of binary fields: integer,
+# currency, datetime, double, 4-byte memo and general pointers,
+# _NullFlags. Their bytes are no cp1252 text (0x81, 0x8D, 0x8F, 0x90 are
+# not defined in it) and one ends in a space, which the cursor drops. No
+# byte needs CSV quotes, so the CSV output is the raw bytes.
+FOXPRO_FIELDS = [("NAME", 4), ("COUNT", 4, "I"), ("PRICE", 8, "Y"),
+                 ("STAMP", 8, "T"), ("RATIO", 8, "B"), ("NOTES", 4, "M"),
+                 ("PHOTO", 4, "G"), ("_NullFlags", 1, "0")]
+FOXPRO_ROWS = [
+    [b"Ada", b"\x01\x02\x03\x20", b"\x40\xe2\x01\x01\x01\x01\x01\x01",
+     b"\x59\x68\x25\x01\x80\xee\x36\x02", b"\x01\x01\x01\x01\x01\x01\xf8\x3f",
+     b"\x08\x01\x01\x01", b"\x81\x8d\x8f\x90", b"\x01"],
+    [b"Bo", b"    ", b"\x01" * 8, b"\x02" * 8, b"\x03" * 8, b"\x04" * 4,
+     b"\x05" * 4, b"\x02"],
+]
+foxpro = dbf(FOXPRO_FIELDS, [(False, r) for r in FOXPRO_ROWS], driver=0x03,
+             version=0x30)
+write("foxpro_binary.dbf", foxpro)
+
+
+def expect(name, data):
+    with open(os.path.join(HERE, name), "wb") as f:
+        f.write(data)
+
+
+# JSON: the text as it is, each binary field as the hex of all its bytes.
+def json_line(values):
+    return b"[" + b",".join(b'"' + v + b'"' for v in values) + b"]\n"
+
+
+expect("foxpro_binary.jsonl", json_line([f[0].encode() for f in FOXPRO_FIELDS]) +
+       b"".join(json_line([v.hex().encode() if f[2:] else v
+                           for f, v in zip(FOXPRO_FIELDS, row)])
+                for row in FOXPRO_ROWS))
+# CSV: every value's bytes as the cursor gives them, trailing spaces dropped.
+expect("foxpro_binary.csv", b"".join(
+    b",".join(v.rstrip(b" ") for v in row) + b"\n"
+    for row in [[f[0].encode() for f in FOXPRO_FIELDS]] + FOXPRO_ROWS))
+# dBase III+ (0x83) and dBase IV (0x8B) memo and binary fields hold their
+# block numbers as digits: text.
+write("dbase_memo_numbers.dbf", dbf(
+    [("NAME", 4), ("MEMO", 10, "M"), ("BLOB", 10, "B")],
+    [(False, [b"Ada", b"         8", b"        12"])], version=0x83))
+# Hebrew with vowel points, named cp1255 by the language-driver byte 0x7D:
+# each letter decodes on its own, whatever mark follows it.
+HEBREW = "\u05e9\u05c1\u05b8\u05dc\u05d5\u05b9\u05dd"
+write("cp1255_driver.dbf", dbf([("WORD", 10)], [(False, [HEBREW.encode("cp1255")])],
+                               driver=0x7D))
+expect("cp1255_driver.jsonl", ('["WORD"]\n["%s"]\n' % HEBREW).encode("utf-8"))

@@ -1,0 +1,76 @@
+// Binary fields of FoxPro tables, told by the version byte and each
+// field descriptor's type and width.
+#include "binary_columns.h"
+
+
+namespace cursorcat {
+
+namespace {
+
+enum {
+  kVersionByte = 0,
+  kFirstDescriptor = 32,
+  kDescriptorSize = 32,
+  kTypeByte = 11,   // in a descriptor
+  kWidthByte = 16,  // in a descriptor
+  kMemoPointerWidth = 4,
+};
+
+// Whether the version byte (header byte 0) is one FoxPro writes: Visual
+// FoxPro (0x30; 0x31 with an autoincrement field; 0x32 with varchar or
+// varbinary fields), FoxPro 2 and FoxBASE with a memo file (0xF5, 0xFB).
+// Their I, Y, T, B fields and their 4-byte memo pointers are binary; a
+// dBase table's B or M field holds its memo block number as 10 digits.
+bool IsFoxPro(unsigned char version) {
+  return version == 0x30 || version == 0x31 || version == 0x32 ||
+         version == 0xF5 || version == 0xFB;
+}
+
+// Whether a field of this type and width holds binary bytes.
+bool IsBinaryField(bool foxpro, char type, int width) {
+  if (type == '0') return true;  // _NullFlags: one bit per nullable field
+  if (!foxpro) return false;
+  switch (type) {
+    case 'I':  // integer, 4 bytes little-endian
+    case 'Y':  // currency, 8-byte integer of ten-thousandths
+    case 'T':  // datetime, two 4-byte integers: day and milliseconds
+    case 'B':  // double
+    case 'Q':  // varbinary
+      return true;
+    case 'M':  // memo, general, picture and blob: a block pointer
+    case 'G':
+    case 'P':
+    case 'W':
+      return width == kMemoPointerWidth;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::vector<int> BinaryFieldWidths(const unsigned char *bytes, size_t count,
+                                   int32_t columns) {
+  std::vector<int> widths(columns > 0 ? columns : 0, 0);
+  if (count <= kVersionByte) return widths;
+  bool foxpro = IsFoxPro(bytes[kVersionByte]);
+  for (int32_t i = 0; i < columns; i++) {
+    size_t d = kFirstDescriptor + static_cast<size_t>(i) * kDescriptorSize;
+    if (d + kDescriptorSize > count) break;
+    int width = bytes[d + kWidthByte];
+    if (IsBinaryField(foxpro, static_cast<char>(bytes[d + kTypeByte]), width))
+      widths[i] = width;
+  }
+  return widths;
+}
+
+void AppendFieldHex(const char *bytes, size_t length, int width, std::string *out) {
+  static const char kHex[] = "0123456789abcdef";
+  for (size_t i = 0; i < length || i < static_cast<size_t>(width); i++) {
+    unsigned char c = i < length ? static_cast<unsigned char>(bytes[i]) : ' ';
+    out->push_back(kHex[c >> 4]);
+    out->push_back(kHex[c & 15]);
+  }
+}
+
+}  // namespace cursorcat
