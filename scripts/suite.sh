@@ -10,8 +10,12 @@ run_suite() {
   shift
   dir=$(cmake --preset "$preset" | sed -n 's/^-- Build files have been written to: //p')
   [ -n "$dir" ] || { echo "run_suite: preset $preset did not configure" >&2; return 1; }
-  cmake --build --preset "$preset" -j"$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@"
+  # Without a line per compiled file or started test: warnings, errors,
+  # each target built and each test's outcome remain.
+  cmake --build --preset "$preset" -j"$jobs" |
+    sed -E '/^\[ *[0-9]+%\] (Building|Linking) /d'
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@" |
+    sed -E '/^ +Start +[0-9]+: /d'
   local log=$dir/Testing/Temporary/LastTest.log
   if [ -n "${VRIX_SKIPPED:-}" ]; then
     cmake -DLOG="$log" -DOUT="$VRIX_SKIPPED" -DLABEL="$preset" -P tests/skip_reasons.cmake

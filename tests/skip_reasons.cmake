@@ -1,8 +1,8 @@
 # Prints each test the last ctest run skipped, with the reason it gave
 # (GoogleTest's GTEST_SKIP message, or a cursorcat test's "skipped: ...").
 # ctest itself only says "Skipped". Variables: LOG, the run's LastTest.log;
-# optionally OUT, a file to add the list to under the heading LABEL instead
-# of printing it (CI gathers every build's list so).
+# optionally OUT, a file to add the list to instead of printing it, one
+# "LABEL<tab>name: why" line a test (CI gathers every build's list so).
 file(READ ${LOG} log)
 # Semicolons and square brackets would upset the list of blocks.
 string(REPLACE ";" "," log "${log}")
@@ -23,14 +23,16 @@ foreach(block IN LISTS blocks)
   elseif(block MATCHES "skipped: ([^\n]*)\n")
     set(why "${CMAKE_MATCH_1}")
   endif()
-  list(APPEND lines "  ${name}: ${why}")
+  list(APPEND lines "${name}: ${why}")
 endforeach()
 if(NOT lines)
   return()
 endif()
-list(JOIN lines "\n" lines)
 if(DEFINED OUT)
-  file(APPEND ${OUT} "${LABEL}:\n${lines}\n")
+  list(TRANSFORM lines PREPEND "${LABEL}\t")
+  list(JOIN lines "\n" lines)
+  file(APPEND ${OUT} "${lines}\n")
 else()
-  message("Skipped tests and why:\n${lines}")
+  list(JOIN lines "\n  " lines)
+  message("Skipped tests and why:\n  ${lines}")
 endif()
