@@ -13,7 +13,8 @@ set(VRIX_PACKAGE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${VRIX_TARGET} CACHE IN
 # Writes the text file SOURCE as OUTPUT for this target, with CR LF line
 # ends on Windows. With GUIDE, the text is the user's guide template: lines
 # tagged for another system or target are dropped, the tags of this
-# target's lines removed, and @VARIABLE@ replaced by the variable's value.
+# target's lines removed, and @VARIABLE@ replaced by the variable's value
+# (such as @PROJECT_VERSION@ and @VRIX_TARGET@).
 # A tag is "[Windows] ", "[Linux] " or a target's name such as
 # "[Windows-x86] " at the start of a line.
 function(write_package_text source output)
@@ -25,6 +26,9 @@ function(write_package_text source output)
     set(tag "\\[(Windows|Linux)(-[A-Za-z0-9_]+)?\\] ")
     string(REGEX REPLACE "(^|\n)\\[(${system}|${VRIX_TARGET})\\] " "\\1" text "${text}")
     string(REGEX REPLACE "(^|\n)${tag}[^\n]*" "" text "${text}")
+    # A paragraph dropped whole leaves its blank lines: sections stay two
+    # blank lines apart.
+    string(REGEX REPLACE "\n\n\n\n+" "\n\n\n" text "${text}")
     string(CONFIGURE "${text}" text @ONLY)
   endif()
   if(WIN32)
