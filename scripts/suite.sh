@@ -4,7 +4,8 @@
 # lists the tests that were skipped and why (ctest itself only says
 # "Skipped"). VRIX_JOBS sets the parallel jobs (default: every core). When
 # VRIX_SKIPPED names a file, as under CI, the list is added to that file
-# under the preset's name instead, for CI to print once at the end.
+# instead, each test labelled with the preset, for CI to print once at the
+# end.
 run_suite() {
   local preset=$1 jobs=${VRIX_JOBS:-$(nproc)} dir
   shift
