@@ -1,25 +1,67 @@
-# The release package of this build's target (the `package` target, or
-# cpack): both plug-ins, cursorcat, the user's guide, the licence and the
-# bundled samples in one folder named after the version and the target, as
-# a zip for Windows and a tar.gz for Linux.
-install(TARGETS dbfcursor csvcursor cursorcat
-        RUNTIME DESTINATION . COMPONENT release
-        LIBRARY DESTINATION . COMPONENT release
-        ARCHIVE DESTINATION lib COMPONENT import_libraries EXCLUDE_FROM_ALL)
-install(FILES packaging/README.txt LICENSE DESTINATION . COMPONENT release)
-install(FILES samples/people.dbf samples/notes.csv DESTINATION samples COMPONENT release)
-# Packaging needs the shipped programs only, not the tests beside them.
-set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+# What gets installed and shipped. `cmake --install` lays the files out as
+# GNUInstallDirs says: cursorcat in bin/, the plug-ins in a folder of their
+# own under lib/ (where cursorcat looks for them), the guide, the licence,
+# the changes and the samples under share/doc/vrixcursors/. The release
+# package of this build's target (component `package`, which a plain
+# install leaves out) holds the same files in one folder named after the
+# version and the target; scripts/package.sh archives it.
 
-if(WIN32)
-  set(CPACK_GENERATOR ZIP)
-else()
-  set(CPACK_GENERATOR TGZ)
-endif()
-set(CPACK_PACKAGE_FILE_NAME
-    ${PROJECT_NAME}-${PROJECT_VERSION}-${VRIX_TARGET})
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_COMPONENTS_ALL release)
-set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
-set(CPACK_STRIP_FILES ON)
-include(CPack)
+# The name of the package's folder and archive, for scripts/package.sh.
+set(VRIX_PACKAGE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${VRIX_TARGET} CACHE INTERNAL
+    "Name of the release package of this build")
+
+# Writes the text file SOURCE as OUTPUT for this target, with CR LF line
+# ends on Windows. With GUIDE, the text is the user's guide template: lines
+# tagged for another system or target are dropped, the tags of this
+# target's lines removed, and @VARIABLE@ replaced by the variable's value
+# (such as @PROJECT_VERSION@ and @VRIX_TARGET@).
+# A tag is "[Windows] ", "[Linux] " or a target's name such as
+# "[Windows-x86] " at the start of a line.
+function(write_package_text source output)
+  cmake_parse_arguments(T "GUIDE" "" "" ${ARGN})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(READ ${source} text)
+  if(T_GUIDE)
+    string(REGEX MATCH "^[^-]+" system ${VRIX_TARGET})
+    set(tag "\\[(Windows|Linux)(-[A-Za-z0-9_]+)?\\] ")
+    string(REGEX REPLACE "(^|\n)\\[(${system}|${VRIX_TARGET})\\] " "\\1" text "${text}")
+    string(REGEX REPLACE "(^|\n)${tag}[^\n]*" "" text "${text}")
+    # A paragraph dropped whole leaves its blank lines: sections stay two
+    # blank lines apart.
+    string(REGEX REPLACE "\n\n\n\n+" "\n\n\n" text "${text}")
+    string(CONFIGURE "${text}" text @ONLY)
+  endif()
+  if(WIN32)
+    string(REPLACE "\n" "\r\n" text "${text}")
+  endif()
+  file(WRITE ${output} "${text}")
+endfunction()
+
+set(texts_dir ${CMAKE_BINARY_DIR}/package)
+write_package_text(${CMAKE_SOURCE_DIR}/packaging/README.txt ${texts_dir}/README.txt GUIDE)
+write_package_text(${CMAKE_SOURCE_DIR}/LICENSE ${texts_dir}/LICENSE)
+write_package_text(${CMAKE_SOURCE_DIR}/CHANGELOG.md ${texts_dir}/CHANGES.txt)
+set(texts ${texts_dir}/README.txt ${texts_dir}/LICENSE ${texts_dir}/CHANGES.txt)
+# The samples are data: shipped byte for byte on every target.
+set(samples ${CMAKE_SOURCE_DIR}/samples/people.dbf ${CMAKE_SOURCE_DIR}/samples/notes.csv)
+
+# The installed layout. A DLL is a RUNTIME file, a .so a LIBRARY one; the
+# import libraries of the DLLs are of no use to the host.
+install(TARGETS cursorcat RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS dbfcursor csvcursor
+        RUNTIME DESTINATION ${VRIX_PLUGIN_INSTALL_DIR}
+        LIBRARY DESTINATION ${VRIX_PLUGIN_INSTALL_DIR}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT import_libraries EXCLUDE_FROM_ALL)
+install(FILES ${texts} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${samples} DESTINATION ${CMAKE_INSTALL_DOCDIR}/samples)
+
+# The release package: everything in one folder, cursorcat beside the
+# plug-ins it loads.
+install(TARGETS dbfcursor csvcursor cursorcat
+        RUNTIME DESTINATION . COMPONENT package EXCLUDE_FROM_ALL
+        LIBRARY DESTINATION . COMPONENT package EXCLUDE_FROM_ALL
+        ARCHIVE DESTINATION lib COMPONENT import_libraries EXCLUDE_FROM_ALL)
+install(FILES ${texts} DESTINATION . COMPONENT package EXCLUDE_FROM_ALL)
+install(FILES ${samples} DESTINATION samples COMPONENT package EXCLUDE_FROM_ALL)
+# Installing needs the shipped programs only, not the tests beside them.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the release packages in out/packages/ (made by scripts/package.sh):
 # SHA256SUMS matches the archives, there is one archive per target, each
-# holds exactly the files a user gets, and the cursorcat in each, unpacked
+# holds exactly the files a user gets, its text files are written for its
+# target (see check_texts), and the cursorcat in each, unpacked
 # into an empty folder and run on the samples beside it (under Wine or
 # qemu-user where needed), prints byte for byte what the Linux build's
 # cursorcat prints for the same samples.
@@ -24,6 +25,34 @@ runs=("samples/people.dbf" "--json samples/people.dbf" "samples/notes.csv"
       "--json samples/notes.csv" "--json --latin1 samples/people.dbf"
       "--version")
 
+# Checks the text files of the unpacked package in folder $1, of the
+# plug-ins' suffix $2: the guide's first line names the version and the
+# target, the guide names no other system's files, and every line ends with
+# CR LF in a Windows package and with LF alone in a Linux one.
+check_texts() {
+  local dir=$1 suffix=$2 name target first file
+  name=$(basename "$dir")
+  target=${name#vrixcursors-"$version"-}
+  first=$(head -n 1 "$dir/README.txt" | tr -d '\r')
+  case "$first" in
+    *"$version"*"$target"*) ;;
+    *) echo "$name: README.txt begins '$first', without the version and target" >&2; return 1 ;;
+  esac
+  # A line naming another system's files, and one with the wrong line end.
+  local foreign='\.(dll|exe)\b' wrong_end=(-e $'\r')
+  [ "$suffix" = .dll ] && foreign='\.so\b|\./cursorcat' wrong_end=(-v -e $'\r$')
+  if grep -nE "$foreign" "$dir/README.txt" >&2; then
+    echo "$name: README.txt names another system's files (above)" >&2
+    return 1
+  fi
+  for file in README.txt LICENSE CHANGES.txt; do
+    if grep -q "${wrong_end[@]}" "$dir/$file"; then
+      echo "$name: $file has line ends of another system" >&2
+      return 1
+    fi
+  done
+}
+
 # Unpacks archive $1 into an empty folder, checks its file list against
 # the plug-ins' suffix $2 and cursorcat's name $3, and compares every run
 # of its cursorcat, started by the command in the remaining arguments,
@@ -39,7 +68,7 @@ check_archive() {
   mkdir "$dir"
   (cd "$dir" && cmake -E tar xf "$archive")
   local expected actual
-  expected=$(printf '%s\n' "$name/LICENSE" "$name/README.txt" "$name/$cat" \
+  expected=$(printf '%s\n' "$name/LICENSE" "$name/README.txt" "$name/CHANGES.txt" "$name/$cat" \
     "$name/csvcursor$suffix" "$name/dbfcursor$suffix" \
     "$name/samples/notes.csv" "$name/samples/people.dbf" | sort)
   actual=$(cd "$dir" && find . -type f | sed 's|^\./||' | sort)
@@ -47,6 +76,7 @@ check_archive() {
     printf '%s holds:\n%s\nexpected:\n%s\n' "$archive" "$actual" "$expected" >&2
     return 1
   fi
+  check_texts "$dir/$name" "$suffix"
   local run
   for run in "${runs[@]}"; do
     # shellcheck disable=SC2086  # each run is options and a path

@@ -5,12 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
+. scripts/suite.sh
 need_build_packages
 need_arm64_packages
-cmake --preset arm64 >/dev/null
-cmake --build --preset arm64 -j"$(nproc)"
-ctest --test-dir build-arm64 --output-on-failure -j"$(nproc)"
-cmake -DLOG=build-arm64/Testing/Temporary/LastTest.log -P tests/skip_reasons.cmake
+run_suite arm64
 for so in build-arm64/bin/dbfcursor.so build-arm64/bin/csvcursor.so; do
   echo "== $so"
   readelf -h "$so" | sed -n '/Class:/p; /Type:/p; /Machine:/p'

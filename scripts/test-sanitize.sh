@@ -5,10 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
+. scripts/suite.sh
 need_build_packages
-cmake --preset sanitize >/dev/null
-cmake --build build-sanitize -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --preset sanitize -j"$(nproc)"
-cmake -DLOG=build-sanitize/Testing/Temporary/LastTest.log -P tests/skip_reasons.cmake
+run_suite sanitize

@@ -10,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 . scripts/wine.sh
+. scripts/suite.sh
 arch=${1:-x86}
 case "$arch" in
   x86) preset=windows dir=build-windows objdump=i686-w64-mingw32-objdump ;;
@@ -20,14 +21,10 @@ need_build_packages
 need_windows_packages "$arch"
 start_wine "$arch"
 
-cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j"$(nproc)"
 # Under load Wine now and then fails to start a test program at all (it
 # fails at once, printing nothing): such a test gets a second run, while a
 # test that fails when it runs fails again.
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" --repeat until-pass:2
-
-cmake -DLOG="$dir"/Testing/Temporary/LastTest.log -P tests/skip_reasons.cmake
+run_suite "$preset" --repeat until-pass:2
 
 for dll in "$dir"/bin/dbfcursor.dll "$dir"/bin/csvcursor.dll; do
   echo "== $dll: format, imported DLLs and exported names"

@@ -27,6 +27,14 @@ std::string TempDir() {
     fs::create_directories(p);
     return p.string();
   }();
+  // The folder and the files the tests wrote in it go when the process ends.
+  static const struct Remover {
+    const std::string &path;
+    ~Remover() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } remover{dir};
   return dir;
 }
 

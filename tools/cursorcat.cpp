@@ -23,6 +23,9 @@
 #ifndef VRIX_VERSION
 #define VRIX_VERSION "unknown"
 #endif
+#ifndef VRIX_PLUGIN_DIR_FROM_BIN
+#define VRIX_PLUGIN_DIR_FROM_BIN "../lib/vrixcursors"
+#endif
 
 namespace {
 
@@ -60,7 +63,8 @@ const char kUsage[] =
     "  --latin1             short for --encoding=latin1\n"
     "  --no-header          leave out a dBase table's column names\n"
     "  --strict             exit with 3 when a warning says data was dropped\n"
-    "  --plugin-dir DIR     where the plug-ins are (default: beside cursorcat)\n"
+    "  --plugin-dir DIR     where the plug-ins are (default: beside cursorcat,\n"
+    "                       else " VRIX_PLUGIN_DIR_FROM_BIN " from its folder)\n"
     "  --version            print the version\n"
     "  --help               show this text\n"
     "\n"
@@ -497,6 +501,16 @@ int OutputFailed() {
   return kExitFailed;
 }
 
+// Where the plug-in file_name is when --plugin-dir names no folder: beside
+// cursorcat, as in the build folder and a release package, else in the
+// plug-in folder `cmake --install` made, found from cursorcat's own.
+std::string DefaultPluginDir(const std::string &file_name) {
+  const std::filesystem::path self = testhost::ExecutableDir();
+  std::error_code ec;
+  if (std::filesystem::exists(self / file_name, ec)) return self.string();
+  return (self / VRIX_PLUGIN_DIR_FROM_BIN).lexically_normal().string();
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -551,11 +565,10 @@ int main(int argc, char **argv) {
     rule.encoding_name = encoding.name;
   }
 
-  std::string dir = options.plugin_dir.empty() ? testhost::ExecutableDir()
+  const std::string file_name = testhost::PluginFileName(format + "cursor");
+  std::string dir = options.plugin_dir.empty() ? DefaultPluginDir(file_name)
                                                : options.plugin_dir;
-  std::string library =
-      (std::filesystem::path(dir) / testhost::PluginFileName(format + "cursor"))
-          .string();
+  std::string library = (std::filesystem::path(dir) / file_name).string();
   std::string error;
   auto plugin = testhost::Plugin::Load(
       library, testhost::Plugin::Options{.call_main = true, .private_copy = false},
