@@ -3,7 +3,7 @@
 #define VRIX_CSV_SCANNER_H
 
 #include "../host/read_buffer.h"
-#include "../host/masks.h"
+#include "../bytes/csv_classes.h"
 
 enum {
   kCSVMaxFields = 128,  // the rest of a longer line is dropped

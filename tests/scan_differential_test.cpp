@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../host/masks.h"
+#include "../bytes/csv_classes.h"
+#include "../bytes/non_blank.h"
+#include "../host/read_buffer.h"
 #include "csv_reference.h"
 #include "differential_files.h"
 #include "mask_paths.h"

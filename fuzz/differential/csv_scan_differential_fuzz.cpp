@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "../../csv/csv_scanner.h"
-#include "../../host/masks.h"
+#include "../../bytes/csv_classes.h"
+#include "../../bytes/non_blank.h"
 #include "../../tests/csv_reference.h"
 
 namespace {

@@ -1,7 +1,5 @@
-// Picks the mask path once per process and hands each request to it.
-#include "masks.h"
-
-#include "mask_paths.h"
+// Picks the mask path once per process.
+#include "mask_path.h"
 
 #if defined(__i386__) && !defined(__SSE2__)
 #include <cpuid.h>
@@ -33,28 +31,10 @@ MaskPath ChosenMaskPath() {
   return static_cast<MaskPath>(chosen_path);
 }
 
+#if defined(VRIX_MASK_PATH_HOOK)
 bool SetMaskPathForTests(MaskPath path) {
   if (path == kVectorPath && !VectorPathRuns()) return false;
   chosen_path = path;
   return true;
 }
-
-void ClassifyCSVBlocks(MaskPath path, const unsigned char *b, uint32_t first,
-                       uint32_t last, uint64_t *ends, uint64_t *commas,
-                       uint64_t *quotes) {
-#if defined(VRIX_VECTOR_MASKS)
-  if (path == kVectorPath)
-    return ClassifyCSVBlocksVector(b, first, last, ends, commas, quotes);
 #endif
-  (void)path;
-  ClassifyCSVBlocksWords(b, first, last, ends, commas, quotes);
-}
-
-void NonBlankMasks(MaskPath path, const unsigned char *b, uint32_t count,
-                   uint64_t *masks) {
-#if defined(VRIX_VECTOR_MASKS)
-  if (path == kVectorPath) return NonBlankMasksVector(b, count, masks);
-#endif
-  (void)path;
-  NonBlankMasksWords(b, count, masks);
-}

@@ -1,46 +1,11 @@
-// Bit masks of a cursor buffer's bytes, one 64-bit word per 64-byte block:
-// bit i of word k stands for byte 64k + i from where the blocks start. The
-// processor's vector unit makes them where it has one (SSE2 on x86, NEON on
-// ARM64), a machine word at a time otherwise; both give the same bits.
-//
-// A block is loaded whole, and always inside the buffer, so bits past the
-// valid bytes are whatever those bytes hold: readers look only at the bits
-// of valid bytes.
-#ifndef VRIX_MASKS_H
-#define VRIX_MASKS_H
+// Bit helpers for the byte masks: one 64-bit word per 64-byte block of a
+// buffer, bit i of word k standing for byte 64k + i. Readers look only at
+// the bits of valid bytes.
+#ifndef VRIX_BITS_H
+#define VRIX_BITS_H
 
 #include <stdint.h>
 #include <string.h>
-
-#include "read_buffer.h"
-
-enum { kMaskWords = kReadBufferSize / 64 };
-
-// Which code makes the masks. A cursor takes one at open and keeps it.
-enum MaskPath : uint8_t {
-  kWordPath = 0,    // a machine word at a time: every processor
-  kVectorPath = 1,  // SSE2 or NEON
-};
-
-// The path for a new cursor: the vector one when this processor has it.
-// The processor is asked on the first call only.
-MaskPath ChosenMaskPath();
-
-// Makes ChosenMaskPath give path from now on, for tests built with the
-// cursors' sources that run both paths; false, changing nothing, when this
-// processor has no vector path.
-bool SetMaskPathForTests(MaskPath path);
-
-// Classifies blocks [first, last) of b: ends gets the CR and LF bytes,
-// commas the commas and quotes the double quotes.
-void ClassifyCSVBlocks(MaskPath path, const unsigned char *b, uint32_t first,
-                       uint32_t last, uint64_t *ends, uint64_t *commas,
-                       uint64_t *quotes);
-
-// Bit i of masks[j] set where byte 64j + i from b is not a space, for the
-// count blocks from b.
-void NonBlankMasks(MaskPath path, const unsigned char *b, uint32_t count,
-                   uint64_t *masks);
 
 // The masks read a machine word at a time where that is cheaper than a
 // 64-bit word: a 32-bit processor takes each mask word as two halves, with
