@@ -30,12 +30,6 @@ inline MaskPart MaskPartOf(const uint64_t *masks, uint32_t j) {
   return w;
 }
 
-// Sets part j of the 64-bit words at masks to w.
-inline void SetMaskPart(uint64_t *masks, uint32_t j, MaskPart w) {
-  memcpy(reinterpret_cast<unsigned char *>(masks) + sizeof(MaskPart) * j, &w,
-         sizeof w);
-}
-
 // Index of the lowest set bit of w, which is not 0. A 32-bit processor
 // takes it from w's halves: its 64-bit count is a library call.
 inline uint32_t LowestSetBit(uint64_t w) {

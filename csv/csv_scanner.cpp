@@ -5,9 +5,9 @@
 // give no row. A quote opening a field is dropped, "" inside a field gives
 // one quote and any other quote is dropped; a comma always ends a field.
 //
-// Each byte is looked at once, when it arrives: its line-end, comma and
-// quote bits go into the state's masks, and the line search, the field
-// split and the unquoting then walk the masks.
+// Bytes are classified as they arrive: their line-end, comma and quote
+// bits go into the state's masks, and the line search, the field split and
+// the unquoting then only read the masks.
 #include "csv_scanner.h"
 
 #include <string.h>
@@ -24,34 +24,13 @@ void ClassifyArrived(CSVCursorState *s) {
   s->classified = fill;
 }
 
-// Part j of masks once moved down by q parts and r bits: its top bits
-// come from the part after it. Two shifts make that move up 0 when r is 0,
-// not a shift by the width of a part.
-inline MaskPart MovedPart(const uint64_t *masks, uint32_t j, uint32_t q,
-                          uint32_t r) {
-  return MaskPartOf(masks, j + q) >> r |
-         MaskPartOf(masks, j + q + 1) << 1 << (kMaskPartBits - 1 - r);
-}
-
-// Moves the masks down by shift bits, as a compaction moved the bytes, for
-// the kept bytes now at the front, a mask part at a time. For the last
-// block's parts the part after is in the spare word, whose bits stand past
-// the buffer, so only bits past the kept bytes come from it.
-void ShiftMasks(CSVCursorState *s, uint32_t shift, uint32_t kept) {
-  const uint32_t q = shift / kMaskPartBits, r = shift % kMaskPartBits;
-  for (uint32_t j = 0; j < (kept + kMaskPartBits - 1) / kMaskPartBits; j++) {
-    SetMaskPart(s->ends, j, MovedPart(s->ends, j, q, r));
-    SetMaskPart(s->commas, j, MovedPart(s->commas, j, q, r));
-    SetMaskPart(s->quotes, j, MovedPart(s->quotes, j, q, r));
-  }
-}
-
-// Compacts the buffer; the unread bytes keep their masks.
+// Compacts the buffer. The kept bytes, at most one partial line, are
+// classified again where they now stand, rather than their masks moved.
 void Compact(CSVCursorState *s) {
-  const uint32_t shift = s->input.scan;
+  if (s->input.scan == 0) return;
   ReadBufferCompact(&s->input);
-  if (shift > 0) ShiftMasks(s, shift, s->input.fill);
-  s->classified = s->input.fill;
+  s->classified = 0;
+  ClassifyArrived(s);
 }
 
 // Moves [from, to) down to write, which is at most from; returns the new
@@ -219,6 +198,7 @@ bool CSVScanLine(CSVCursorState *s) {
       Compact(s);
       if (in->fill == kReadBufferSize) return false;  // line too long
       if (ReadBufferRefill(in) > 0) continue;
+      if (in->failed) return false;  // a cut line is no row
       end = next = in->fill;  // the last line needs no line end
       quoted = NextSetBit(s->quotes, in->scan, end) < end;
     } else if (in->bytes[end] == '\r' && next < in->fill &&

@@ -22,11 +22,9 @@ struct CSVCursorState {
   // have theirs. Unquoting changes bytes only inside the line just split,
   // whose masks are not looked at again.
   uint32_t classified;
-  // Each has a spare word past the last block, read by a compaction's
-  // shift and never written.
-  uint64_t ends[kMaskWords + 1];    // CR and LF
-  uint64_t commas[kMaskWords + 1];
-  uint64_t quotes[kMaskWords + 1];
+  uint64_t ends[kMaskWords];  // CR and LF
+  uint64_t commas[kMaskWords];
+  uint64_t quotes[kMaskWords];
 };
 
 // Splits the next non-empty line into fields, in place in the buffer.

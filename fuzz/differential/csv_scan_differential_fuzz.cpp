@@ -57,7 +57,7 @@ void CheckScanner(const std::vector<csvreference::Row> &want,
   s.mask_path = path;
   s.input.file = _lopen(InputPath().c_str(), OF_READ);
   Check(s.input.file != HFILE_ERROR, "cannot open the input file");
-  s.input.bytes = static_cast<unsigned char *>(malloc(kReadBufferSize));
+  s.input.bytes = static_cast<unsigned char *>(calloc(1, kReadBufferSize));
   size_t row = 0;
   while (CSVScanLine(&s)) {
     Check(row < want.size(), "the scanner yields an extra row");
