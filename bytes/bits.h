@@ -59,6 +59,27 @@ inline uint32_t HighestSetBit(uint64_t w) {
 #endif
 }
 
+// Number of set bits of w, from its halves on a 32-bit processor: without
+// a population-count instruction of the target's base set, the builtin is
+// a library call.
+inline uint32_t PopCount(uint32_t w) {
+  w -= w >> 1 & 0x55555555u;
+  w = (w & 0x33333333u) + (w >> 2 & 0x33333333u);
+  w = (w + (w >> 4)) & 0x0F0F0F0Fu;
+  return (w * 0x01010101u) >> 24;
+}
+inline uint32_t PopCount(uint64_t w) {
+#if UINTPTR_MAX > 0xffffffffu
+  w -= w >> 1 & 0x5555555555555555ull;
+  w = (w & 0x3333333333333333ull) + (w >> 2 & 0x3333333333333333ull);
+  w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<uint32_t>((w * 0x0101010101010101ull) >> 56);
+#else
+  return PopCount(static_cast<uint32_t>(w)) +
+         PopCount(static_cast<uint32_t>(w >> 32));
+#endif
+}
+
 // Offset of the first set bit of masks in [from, to), or to.
 inline uint32_t NextSetBit(const uint64_t *masks, uint32_t from, uint32_t to) {
   if (from >= to) return to;

@@ -1,4 +1,4 @@
-// Hands a request for CSV byte classes to the cursor's path.
+// Hands the CSV scanner's requests to the cursor's path.
 #include "csv_classes.h"
 
 void ClassifyCSVBlocks(MaskPath path, const unsigned char *b, uint32_t first,
@@ -10,4 +10,13 @@ void ClassifyCSVBlocks(MaskPath path, const unsigned char *b, uint32_t first,
 #endif
   (void)path;
   ClassifyCSVBlocksWords(b, first, last, ends, commas, quotes);
+}
+
+uint32_t DropMarkedBytes(MaskPath path, unsigned char *b,
+                         const uint64_t *dropped, uint32_t from, uint32_t end) {
+#if defined(VRIX_VECTOR_MASKS)
+  if (path == kVectorPath) return DropMarkedBytesVector(b, dropped, from, end);
+#endif
+  (void)path;
+  return DropMarkedBytesWords(b, dropped, from, end);
 }

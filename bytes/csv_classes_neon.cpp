@@ -1,9 +1,27 @@
-// The CSV byte classes with NEON, the vector path on ARM64, where every
-// processor has NEON.
+// The CSV byte classes, and the removal of dropped bytes with the NEON
+// table lookup: the vector path on ARM64, where every processor has NEON.
 #if defined(__aarch64__)
 
 #include "csv_classes.h"
+#include "drop_bytes.h"
 #include "vector_neon.h"
+
+namespace {
+
+// Looks the kept bytes of the piece up to the front of each 8-byte half,
+// then stores the halves one after the other.
+inline void CompactVector(const unsigned char *piece, unsigned char *to,
+                          uint32_t keep) {
+  const uint8x16_t order =
+      vcombine_u8(vcreate_u8(kKeptBytes.offsets[keep & 0xFF]),
+                  vcreate_u8(kKeptBytes.offsets[keep >> 8] +
+                             0x0808080808080808ull));
+  const uint8x16_t kept = vqtbl1q_u8(vld1q_u8(piece), order);
+  vst1_u8(to, vget_low_u8(kept));
+  vst1_u8(to + kKeptBytes.counts[keep & 0xFF], vget_high_u8(kept));
+}
+
+}  // namespace
 
 void ClassifyCSVBlocksVector(const unsigned char *b, uint32_t first,
                              uint32_t last, uint64_t *ends, uint64_t *commas,
@@ -23,6 +41,11 @@ void ClassifyCSVBlocksVector(const unsigned char *b, uint32_t first,
     quotes[k] = Bits64(vceqq_u8(v[0], quote), vceqq_u8(v[1], quote),
                        vceqq_u8(v[2], quote), vceqq_u8(v[3], quote));
   }
+}
+
+uint32_t DropMarkedBytesVector(unsigned char *b, const uint64_t *dropped,
+                               uint32_t from, uint32_t end) {
+  return DropMarkedBytesWith<CompactVector>(b, dropped, from, end);
 }
 
 #endif

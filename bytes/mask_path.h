@@ -1,7 +1,8 @@
-// Which code makes a cursor's byte masks: the processor's vector unit where
-// it has one (SSE2 on x86, NEON on ARM64), a machine word at a time
-// otherwise; both give the same bits. A cursor takes its path at open and
-// keeps it in its state.
+// Which code makes a cursor's byte masks, and moves the bytes of a quoted
+// CSV line: the processor's vector unit where it has one (SSE2 and the
+// SSSE3 byte shuffle on x86, NEON on ARM64), a machine word at a time
+// otherwise; both give the same results. A cursor takes its path at open
+// and keeps it in its state.
 #ifndef VRIX_MASK_PATH_H
 #define VRIX_MASK_PATH_H
 
@@ -15,7 +16,7 @@
 
 enum MaskPath : uint8_t {
   kWordPath = 0,    // a machine word at a time: every processor
-  kVectorPath = 1,  // SSE2 or NEON
+  kVectorPath = 1,  // SSE2 and SSSE3, or NEON
 };
 
 // The path for a new cursor: the vector one when this processor has it.

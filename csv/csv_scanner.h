@@ -25,6 +25,9 @@ struct CSVCursorState {
   uint64_t ends[kMaskWords];  // CR and LF
   uint64_t commas[kMaskWords];
   uint64_t quotes[kMaskWords];
+  // The bytes the unquoting of the quoted line last split removed, in the
+  // words of that line; worked out from the masks alone.
+  uint64_t dropped[kMaskWords];
 };
 
 // Splits the next non-empty line into fields, in place in the buffer.

@@ -4,6 +4,7 @@
 // trailing-space trim.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,6 +140,33 @@ TEST_P(ByteMaskTest, NonBlankMaskAgreesWithALoop) {
         want |= static_cast<uint64_t>(b[64 * (first + k) + j] != ' ') << j;
       ASSERT_EQ(masks[k], want) << "block " << first + k;
     }
+  }
+}
+
+// The marked bytes of a range go, the others move down in order, and no
+// byte past the range's end is written, for ranges that start and end
+// anywhere in a 16-byte piece and drop bytes sparsely or densely.
+TEST_P(ByteMaskTest, DroppingMarkedBytesAgreesWithALoop) {
+  std::mt19937 rng(21);
+  for (int i = 0; i < 2000; i++) {
+    std::vector<unsigned char> b = RandomBuffer(&rng);
+    const uint32_t from = rng() % kReadBufferSize;
+    const uint32_t end = from + rng() % (i % 2 ? 200 : kReadBufferSize - from + 1);
+    if (end > kReadBufferSize) continue;
+    uint64_t dropped[kMaskWords] = {};
+    const uint32_t density = 1 + rng() % 4;
+    for (uint32_t at = from; at < end; at++)
+      if (rng() % 4 < density - 1 || (at == from && rng() % 2))
+        dropped[at >> 6] |= 1ull << (at & 63);
+    std::vector<unsigned char> want(b.begin(), b.begin() + from);
+    for (uint32_t at = from; at < end; at++)
+      if (!(dropped[at >> 6] >> (at & 63) & 1)) want.push_back(b[at]);
+    const std::vector<unsigned char> after(b.begin() + end, b.end());
+    const uint32_t new_end =
+        DropMarkedBytes(GetParam().path, b.data(), dropped, from, end);
+    ASSERT_EQ(new_end, want.size()) << from << " " << end;
+    ASSERT_TRUE(std::equal(want.begin(), want.end(), b.begin())) << from << " " << end;
+    ASSERT_TRUE(std::equal(after.begin(), after.end(), b.begin() + end)) << from << " " << end;
   }
 }
 
