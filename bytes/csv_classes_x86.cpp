@@ -4,10 +4,14 @@
 // The rest of the plug-in is built for processors without SSSE3 (on 32-bit
 // x86 without SSE2 either), so this file alone turns it on. Only a cursor
 // on the vector path calls in here, and ChosenMaskPath gives that path
-// only after CPUID has said the processor has both.
+// only after CPUID has said the processor has both. Everything here but
+// the entry points has internal linkage, so no SSSE3 copy of a shared
+// inline function can stand in for the plain one elsewhere.
 #if defined(__i386__) || defined(__x86_64__)
 
-#if !defined(__SSSE3__)
+#if !defined(__SSSE3__) && defined(__clang__)
+#pragma clang attribute push(__attribute__((target("ssse3"))), apply_to = function)
+#elif !defined(__SSSE3__)
 #pragma GCC target("ssse3")
 #endif
 
@@ -62,5 +66,9 @@ uint32_t DropMarkedBytesVector(unsigned char *b, const uint64_t *dropped,
                                uint32_t from, uint32_t end) {
   return DropMarkedBytesWith<CompactVector>(b, dropped, from, end);
 }
+
+#if !defined(__SSSE3__) && defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 #endif

@@ -1,12 +1,15 @@
 // The removal of marked bytes every path shares: the bytes of a buffer
 // range are taken 16 at a time, and a path's piece compaction moves each
 // piece's kept bytes down, in order, to where the kept bytes before them
-// end.
+// end. Everything here has internal linkage, so a vector file's copy,
+// built for the vector unit, never stands in for the word path's.
 #ifndef VRIX_DROP_BYTES_H
 #define VRIX_DROP_BYTES_H
 
 #include <stdint.h>
 #include <string.h>
+
+namespace {
 
 // For each 8-bit mask of kept bytes: the offsets of its set bits, lowest
 // first, one a byte (the bytes past them 0), and how many there are.
@@ -26,7 +29,7 @@ constexpr KeptByteTables MakeKeptByteTables() {
   return t;
 }
 
-inline constexpr KeptByteTables kKeptBytes = MakeKeptByteTables();
+constexpr KeptByteTables kKeptBytes = MakeKeptByteTables();
 
 // Kept bytes among the 16 of the mask keep.
 inline uint32_t KeptCount(uint32_t keep) {
@@ -65,5 +68,7 @@ inline uint32_t DropMarkedBytesWith(unsigned char *b, const uint64_t *dropped,
   }
   return write;
 }
+
+}  // namespace
 
 #endif
