@@ -59,17 +59,23 @@ inline uint32_t HighestSetBit(uint64_t w) {
 #endif
 }
 
-// Number of set bits of w, from its halves on a 32-bit processor: without
-// a population-count instruction of the target's base set, the builtin is
-// a library call.
+// Number of set bits of w. Where the target's base instruction set has no
+// population count (x86 before SSE4.2) the builtin is a library call, so
+// the bits are summed in place, from the halves on a 32-bit processor.
 inline uint32_t PopCount(uint32_t w) {
+#if defined(__aarch64__) || defined(__POPCNT__)
+  return static_cast<uint32_t>(__builtin_popcount(w));
+#else
   w -= w >> 1 & 0x55555555u;
   w = (w & 0x33333333u) + (w >> 2 & 0x33333333u);
   w = (w + (w >> 4)) & 0x0F0F0F0Fu;
   return (w * 0x01010101u) >> 24;
+#endif
 }
 inline uint32_t PopCount(uint64_t w) {
-#if UINTPTR_MAX > 0xffffffffu
+#if defined(__aarch64__) || defined(__POPCNT__)
+  return static_cast<uint32_t>(__builtin_popcountll(w));
+#elif UINTPTR_MAX > 0xffffffffu
   w -= w >> 1 & 0x5555555555555555ull;
   w = (w & 0x3333333333333333ull) + (w >> 2 & 0x3333333333333333ull);
   w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Full;

@@ -41,29 +41,27 @@ inline uint32_t KeptCount(uint32_t keep) {
 // the new end. No byte before from is dropped. Compact writes the kept
 // bytes of the 16 at piece, of the 16-bit mask keep, in order from to,
 // which is at most piece; it may write anything past them, up to to + 16.
-// The pieces lie on 16-byte boundaries of b, so each is inside b; every
-// write stays below the piece it comes from and the last piece, which may
-// reach past end, is compacted in a copy, so no byte at or past end is
-// written.
+// The pieces lie on 16-byte boundaries of b, so each is inside b, and a
+// piece's writes stay below it, or below end for the last one; where the
+// last piece's could reach past end it is compacted in a copy, so no byte
+// at or past end is written.
 template <void (*Compact)(const unsigned char *piece, unsigned char *to,
                           uint32_t keep)>
 inline uint32_t DropMarkedBytesWith(unsigned char *b, const uint64_t *dropped,
                                     uint32_t from, uint32_t end) {
-  uint32_t read = from & ~15u, write = read;
-  for (; read + 16 <= end; read += 16) {
-    const uint32_t keep =
+  uint32_t write = from & ~15u;
+  for (uint32_t read = write; read < end; read += 16) {
+    uint32_t keep =
         ~static_cast<uint32_t>(dropped[read >> 6] >> (read & 63)) & 0xFFFF;
-    Compact(b + read, b + write, keep);
-    write += KeptCount(keep);
-  }
-  if (read < end) {
-    unsigned char piece[16];
-    memcpy(piece, b + read, 16);
-    const uint32_t keep =
-        ~static_cast<uint32_t>(dropped[read >> 6] >> (read & 63)) &
-        ((1u << (end - read)) - 1);
-    Compact(piece, piece, keep);
-    memcpy(b + write, piece, KeptCount(keep));
+    if (end - read < 16) keep &= (1u << (end - read)) - 1;
+    if (write + 16 <= end) {
+      Compact(b + read, b + write, keep);
+    } else {
+      unsigned char piece[16];
+      memcpy(piece, b + read, 16);
+      Compact(piece, piece, keep);
+      memcpy(b + write, piece, KeptCount(keep));
+    }
     write += KeptCount(keep);
   }
   return write;
