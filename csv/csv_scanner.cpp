@@ -10,8 +10,6 @@
 // the unquoting then only read the masks.
 #include "csv_scanner.h"
 
-#include <string.h>
-
 namespace {
 
 // Makes the masks of the bytes that arrived since the last call. The block
@@ -78,10 +76,12 @@ void SplitLineAs(CSVCursorState *s, uint32_t start, uint32_t end,
 // its unquoting removes, and returns the offset of the first. The quote
 // opening a field (the line's first byte, or the byte after a comma) is
 // dropped; of each run of quotes after it the second of each pair, taken
-// left to right, is kept and every other quote dropped. A run that starts
-// at an even offset keeps its quotes at odd offsets and the other way
-// round; adding the run's first bit to the run's bits carries through the
-// run, which tells the runs of each kind apart a word at a time.
+// left to right, is kept and every other quote dropped. So a run that
+// starts at an even offset keeps its quotes at odd offsets, and the other
+// way round. Adding the first bit of each run that starts at an even
+// offset to the runs clears those runs, the carry running through each and
+// on into the next word, and leaves the others: that tells the two kinds
+// apart for a whole word at once.
 uint32_t MarkDroppedQuotes(CSVCursorState *s, uint32_t start, uint32_t end) {
   const uint64_t kEven = 0x5555555555555555ull;  // bits of even offsets
   const uint32_t first_word = start >> 6, last_word = (end - 1) >> 6;

@@ -1,7 +1,7 @@
 // The fast scans checked against plain references: the CSV scanner against
-// a byte-at-a-time model of the same buffer, the byte masks of each search
-// path against naive loops, and the dBase trim against a plain
-// trailing-space trim.
+// a byte-at-a-time model of the same buffer, the byte masks and the byte
+// removal of each search path against naive loops, and the dBase trim
+// against a plain trailing-space trim.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,6 +81,10 @@ TEST_F(CsvDifferentialTest, LongLinesAndFieldCountsAtTheLimits) {
 
 TEST_F(CsvDifferentialTest, SmallFilesOfEveryLength) {
   ExpectSameRows(differential::SmallFilesOfEveryLength());
+}
+
+TEST_F(CsvDifferentialTest, QuoteRunsAcrossBlocks) {
+  ExpectSameRows(differential::QuoteRunsAcrossBlocks());
 }
 
 TEST_F(CsvDifferentialTest, RandomFiles) {
