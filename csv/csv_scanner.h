@@ -3,7 +3,7 @@
 #define VRIX_CSV_SCANNER_H
 
 #include "../host/read_buffer.h"
-#include "../host/masks.h"
+#include "../bytes/csv_classes.h"
 
 enum {
   kCSVMaxFields = 128,  // the rest of a longer line is dropped
@@ -22,11 +22,12 @@ struct CSVCursorState {
   // have theirs. Unquoting changes bytes only inside the line just split,
   // whose masks are not looked at again.
   uint32_t classified;
-  // Each has a spare word past the last block, read by a compaction's
-  // shift and never written.
-  uint64_t ends[kMaskWords + 1];    // CR and LF
-  uint64_t commas[kMaskWords + 1];
-  uint64_t quotes[kMaskWords + 1];
+  uint64_t ends[kMaskWords];  // CR and LF
+  uint64_t commas[kMaskWords];
+  uint64_t quotes[kMaskWords];
+  // The bytes the unquoting of the quoted line last split removed, in the
+  // words of that line; worked out from the masks alone.
+  uint64_t dropped[kMaskWords];
 };
 
 // Splits the next non-empty line into fields, in place in the buffer.

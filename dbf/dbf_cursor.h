@@ -3,7 +3,7 @@
 #define VRIX_DBF_CURSOR_H
 
 #include "../host/read_buffer.h"
-#include "../host/masks.h"
+#include "../bytes/non_blank.h"
 #include "../host/vrix.h"
 
 enum {

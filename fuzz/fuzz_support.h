@@ -11,7 +11,7 @@
 #include <string>
 
 #include "../host/read_buffer.h"
-#include "../host/masks.h"
+#include "../bytes/mask_path.h"
 #include "test_host.h"
 
 namespace fuzzsupport {

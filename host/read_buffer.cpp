@@ -10,7 +10,9 @@ bool ReadBufferOpen(ReadBuffer *buffer, HostString path) {
   *buffer = ReadBuffer{};
   buffer->file = _lopen(HostStringText(path), OF_READ);
   if (buffer->file == HFILE_ERROR) return false;
-  buffer->bytes = static_cast<unsigned char *>(malloc(kReadBufferSize));
+  // Zeroed once, so that whole blocks read past the fill count, as the
+  // byte masks are made, hold defined bytes.
+  buffer->bytes = static_cast<unsigned char *>(calloc(1, kReadBufferSize));
   if (buffer->bytes != nullptr) return true;
   _lclose(buffer->file);
   return false;

@@ -8,7 +8,10 @@
 #include "../platform/lfile.h"
 #include "vrix.h"
 
-enum { kReadBufferSize = 8192 };
+enum {
+  kReadBufferSize = 8192,
+  kMaskWords = kReadBufferSize / 64,  // byte masks: a word per 64-byte block
+};
 
 struct ReadBuffer {
   HFILE file;            // from _lopen, read-only

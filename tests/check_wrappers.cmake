@@ -1,5 +1,6 @@
-# Fails unless the plug-in LIBRARY carries the host wrappers PRESENT (a
-# list) and none of ABSENT: each plug-in links only the wrappers it calls.
+# Fails unless the plug-in LIBRARY carries the functions PRESENT (a list)
+# and none of ABSENT: each plug-in links only the host wrappers and the
+# byte classifier it calls.
 # Reads the library's symbol table with NM (nm -C) or OBJDUMP (objdump -t);
 # a library without one is skipped, saying so.
 if(DEFINED OBJDUMP)

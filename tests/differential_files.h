@@ -117,6 +117,23 @@ inline std::vector<LabeledFile> SmallFilesOfEveryLength() {
   return files;
 }
 
+// Runs of one to seven quotes, opening a field or inside one, at every
+// offset around the first 64-byte block boundary, with a run after them:
+// how a run is paired must not depend on where the blocks fall.
+inline std::vector<LabeledFile> QuoteRunsAcrossBlocks() {
+  std::vector<LabeledFile> files;
+  for (size_t before = 48; before <= 72; before++)
+    for (size_t run = 1; run <= 7; run++)
+      for (const char *lead : {",", "b"}) {
+        const std::string quotes(run, '"');
+        files.push_back({std::to_string(run) + " quotes after " +
+                             std::to_string(before) + " bytes and " + lead,
+                         std::string(before, 'a') + lead + quotes + "x" +
+                             quotes + ",y\n"});
+      }
+  return files;
+}
+
 // Random files of mixed line lengths: after each compaction the lines fall
 // on the read boundary at ever other offsets.
 inline std::vector<LabeledFile> RandomFiles() {

@@ -7,7 +7,7 @@
 
 #include <ostream>
 
-#include "../host/masks.h"
+#include "../bytes/mask_path.h"
 
 namespace maskpaths {
 

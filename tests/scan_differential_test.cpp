@@ -1,14 +1,17 @@
 // The fast scans checked against plain references: the CSV scanner against
-// a byte-at-a-time model of the same buffer, the byte masks of each search
-// path against naive loops, and the dBase trim against a plain
-// trailing-space trim.
+// a byte-at-a-time model of the same buffer, the byte masks and the byte
+// removal of each search path against naive loops, and the dBase trim
+// against a plain trailing-space trim.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "../host/masks.h"
+#include "../bytes/csv_classes.h"
+#include "../bytes/non_blank.h"
+#include "../host/read_buffer.h"
 #include "csv_reference.h"
 #include "differential_files.h"
 #include "mask_paths.h"
@@ -80,6 +83,10 @@ TEST_F(CsvDifferentialTest, SmallFilesOfEveryLength) {
   ExpectSameRows(differential::SmallFilesOfEveryLength());
 }
 
+TEST_F(CsvDifferentialTest, QuoteRunsAcrossBlocks) {
+  ExpectSameRows(differential::QuoteRunsAcrossBlocks());
+}
+
 TEST_F(CsvDifferentialTest, RandomFiles) {
   ExpectSameRows(differential::RandomFiles());
 }
@@ -137,6 +144,33 @@ TEST_P(ByteMaskTest, NonBlankMaskAgreesWithALoop) {
         want |= static_cast<uint64_t>(b[64 * (first + k) + j] != ' ') << j;
       ASSERT_EQ(masks[k], want) << "block " << first + k;
     }
+  }
+}
+
+// The marked bytes of a range go, the others move down in order, and no
+// byte past the range's end is written, for ranges that start and end
+// anywhere in a 16-byte piece and drop bytes sparsely or densely.
+TEST_P(ByteMaskTest, DroppingMarkedBytesAgreesWithALoop) {
+  std::mt19937 rng(21);
+  for (int i = 0; i < 2000; i++) {
+    std::vector<unsigned char> b = RandomBuffer(&rng);
+    const uint32_t from = rng() % kReadBufferSize;
+    const uint32_t end = from + rng() % (i % 2 ? 200 : kReadBufferSize - from + 1);
+    if (end > kReadBufferSize) continue;
+    uint64_t dropped[kMaskWords] = {};
+    const uint32_t density = 1 + rng() % 4;
+    for (uint32_t at = from; at < end; at++)
+      if (rng() % 4 < density - 1 || (at == from && rng() % 2))
+        dropped[at >> 6] |= 1ull << (at & 63);
+    std::vector<unsigned char> want(b.begin(), b.begin() + from);
+    for (uint32_t at = from; at < end; at++)
+      if (!(dropped[at >> 6] >> (at & 63) & 1)) want.push_back(b[at]);
+    const std::vector<unsigned char> after(b.begin() + end, b.end());
+    const uint32_t new_end =
+        DropMarkedBytes(GetParam().path, b.data(), dropped, from, end);
+    ASSERT_EQ(new_end, want.size()) << from << " " << end;
+    ASSERT_TRUE(std::equal(want.begin(), want.end(), b.begin())) << from << " " << end;
+    ASSERT_TRUE(std::equal(after.begin(), after.end(), b.begin() + end)) << from << " " << end;
   }
 }
 

@@ -1,7 +1,7 @@
-// Differential fuzz target. The input is written to a file and scanned by
-// the plug-in's CSVScanLine through its own buffer, once on each search
-// path; every row must equal the plain model's, and the row counts must
-// agree. The first 8192 bytes of the input, in a buffer-sized heap block,
+// Differential fuzz target. The input is written to an in-memory file and
+// scanned by the plug-in's CSVScanLine through its own buffer, once on each
+// search path; every row must equal the plain model's, and the row counts
+// must agree. The first 8192 bytes of the input, in a buffer-sized heap block,
 // also check the byte masks of each path against naive loops.
 #include <stdint.h>
 #include <stdio.h>
@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "../../csv/csv_scanner.h"
-#include "../../host/masks.h"
+#include "../../bytes/csv_classes.h"
+#include "../../bytes/non_blank.h"
 #include "../../tests/csv_reference.h"
+#include "../fuzz_support.h"
 
 namespace {
 
@@ -25,13 +27,6 @@ void Check(bool ok, const char *what) {
   abort();
 }
 
-// This process's scratch file for the input.
-const std::string &InputPath() {
-  static const std::string path =
-      "/tmp/csv_scan_differential_fuzz-" + std::to_string(getpid()) + ".csv";
-  return path;
-}
-
 // The paths this processor runs: the word one, and the vector one where
 // there is one.
 std::vector<MaskPath> Paths() {
@@ -40,23 +35,15 @@ std::vector<MaskPath> Paths() {
   return paths;
 }
 
-// Writes the input to this process's scratch file.
-void WriteFile(const std::string &file) {
-  FILE *out = fopen(InputPath().c_str(), "wb");
-  Check(out != nullptr, "cannot write the input file");
-  Check(fwrite(file.data(), 1, file.size(), out) == file.size(), "short write");
-  fclose(out);
-}
-
 // Scans the file with the plug-in's scanner on the path and compares row
 // by row.
-void CheckScanner(const std::vector<csvreference::Row> &want,
-                  MaskPath path) {
+void CheckScanner(const std::string &file,
+                  const std::vector<csvreference::Row> &want, MaskPath path) {
   CSVCursorState s{};
   s.mask_path = path;
-  s.input.file = _lopen(InputPath().c_str(), OF_READ);
+  s.input.file = _lopen(file.c_str(), OF_READ);
   Check(s.input.file != HFILE_ERROR, "cannot open the input file");
-  s.input.bytes = static_cast<unsigned char *>(malloc(kReadBufferSize));
+  s.input.bytes = static_cast<unsigned char *>(calloc(1, kReadBufferSize));
   size_t row = 0;
   while (CSVScanLine(&s)) {
     Check(row < want.size(), "the scanner yields an extra row");
@@ -106,12 +93,12 @@ void CheckMasks(const uint8_t *data, size_t size, MaskPath path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const std::vector<MaskPath> paths = Paths();
-  const std::string file(reinterpret_cast<const char *>(data), size);
-  WriteFile(file);
-  const std::vector<csvreference::Row> want = csvreference::Rows(file);
-  for (MaskPath path : paths) {
-    CheckMasks(data, size, path);
-    CheckScanner(want, path);
+  const std::string path = fuzzsupport::WriteInput(data, size);
+  const std::vector<csvreference::Row> want = csvreference::Rows(
+      std::string(reinterpret_cast<const char *>(data), size));
+  for (MaskPath mask_path : paths) {
+    CheckMasks(data, size, mask_path);
+    CheckScanner(path, want, mask_path);
   }
   return 0;
 }

@@ -85,8 +85,9 @@ bool PatchImport(HMODULE module, const char *dll, const char *name, void *functi
   return false;
 }
 
-// Routes the loaded plug-in's allocations and file opens through the
-// counting functions; false when it cannot.
+// Routes the loaded plug-in's allocations (malloc and calloc, whichever
+// it imports: the compiler may make a zeroed malloc a calloc) and file
+// opens through the counting functions; false when it cannot.
 bool WatchPlugin(const testhost::Plugin &plugin) {
   HMODULE module;
   if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
@@ -94,8 +95,11 @@ bool WatchPlugin(const testhost::Plugin &plugin) {
                           reinterpret_cast<LPCSTR>(plugin.method().function),
                           &module))
     return false;
-  return PatchImport(module, "msvcrt.dll", "malloc", reinterpret_cast<void *>(&CountedMalloc)) &&
-         PatchImport(module, "msvcrt.dll", "calloc", reinterpret_cast<void *>(&CountedCalloc)) &&
+  const bool mallocs =
+      PatchImport(module, "msvcrt.dll", "malloc", reinterpret_cast<void *>(&CountedMalloc));
+  const bool callocs =
+      PatchImport(module, "msvcrt.dll", "calloc", reinterpret_cast<void *>(&CountedCalloc));
+  return (mallocs || callocs) &&
          PatchImport(module, "kernel32.dll", "_lopen", reinterpret_cast<void *>(&CountedOpen)) &&
          PatchImport(module, "kernel32.dll", "_lclose", reinterpret_cast<void *>(&CountedClose));
 }

@@ -45,6 +45,10 @@ TEST_P(CsvPathTest, SmallFilesOfEveryLength) {
   ExpectSameRows(differential::SmallFilesOfEveryLength());
 }
 
+TEST_P(CsvPathTest, QuoteRunsAcrossBlocks) {
+  ExpectSameRows(differential::QuoteRunsAcrossBlocks());
+}
+
 TEST_P(CsvPathTest, RandomFiles) {
   ExpectSameRows(differential::RandomFiles());
 }

@@ -26,8 +26,8 @@ TEST(CsvScriptedReads, ShortReadsLoseNothingAndErrorsEndTheData) {
       {"one byte at a time", std::vector<int>(40, 1), true, all},
       {"CR and LF in different reads", {5, 3}, true, all},
       {"an error after the first line", {6, kFail}, true, {{"ab", "c"}}},
-      {"an error inside a line: the bytes so far end it", {8, kFail}, true,
-       {{"ab", "c"}, {"d"}}},
+      {"an error inside a line: the cut line is no row", {8, kFail}, true,
+       {{"ab", "c"}}},
   };
   for (const ReadCase &c : cases) {
     bool opened = false;

@@ -1,46 +1,11 @@
-// Bit masks of a cursor buffer's bytes, one 64-bit word per 64-byte block:
-// bit i of word k stands for byte 64k + i from where the blocks start. The
-// processor's vector unit makes them where it has one (SSE2 on x86, NEON on
-// ARM64), a machine word at a time otherwise; both give the same bits.
-//
-// A block is loaded whole, and always inside the buffer, so bits past the
-// valid bytes are whatever those bytes hold: readers look only at the bits
-// of valid bytes.
-#ifndef VRIX_MASKS_H
-#define VRIX_MASKS_H
+// Bit helpers for the byte masks: one 64-bit word per 64-byte block of a
+// buffer, bit i of word k standing for byte 64k + i. Readers look only at
+// the bits of valid bytes.
+#ifndef VRIX_BITS_H
+#define VRIX_BITS_H
 
 #include <stdint.h>
 #include <string.h>
-
-#include "read_buffer.h"
-
-enum { kMaskWords = kReadBufferSize / 64 };
-
-// Which code makes the masks. A cursor takes one at open and keeps it.
-enum MaskPath : uint8_t {
-  kWordPath = 0,    // a machine word at a time: every processor
-  kVectorPath = 1,  // SSE2 or NEON
-};
-
-// The path for a new cursor: the vector one when this processor has it.
-// The processor is asked on the first call only.
-MaskPath ChosenMaskPath();
-
-// Makes ChosenMaskPath give path from now on, for tests built with the
-// cursors' sources that run both paths; false, changing nothing, when this
-// processor has no vector path.
-bool SetMaskPathForTests(MaskPath path);
-
-// Classifies blocks [first, last) of b: ends gets the CR and LF bytes,
-// commas the commas and quotes the double quotes.
-void ClassifyCSVBlocks(MaskPath path, const unsigned char *b, uint32_t first,
-                       uint32_t last, uint64_t *ends, uint64_t *commas,
-                       uint64_t *quotes);
-
-// Bit i of masks[j] set where byte 64j + i from b is not a space, for the
-// count blocks from b.
-void NonBlankMasks(MaskPath path, const unsigned char *b, uint32_t count,
-                   uint64_t *masks);
 
 // The masks read a machine word at a time where that is cheaper than a
 // 64-bit word: a 32-bit processor takes each mask word as two halves, with
@@ -63,12 +28,6 @@ inline MaskPart MaskPartOf(const uint64_t *masks, uint32_t j) {
                  sizeof(MaskPart) * j,
          sizeof w);
   return w;
-}
-
-// Sets part j of the 64-bit words at masks to w.
-inline void SetMaskPart(uint64_t *masks, uint32_t j, MaskPart w) {
-  memcpy(reinterpret_cast<unsigned char *>(masks) + sizeof(MaskPart) * j, &w,
-         sizeof w);
 }
 
 // Index of the lowest set bit of w, which is not 0. A 32-bit processor
@@ -97,6 +56,33 @@ inline uint32_t HighestSetBit(uint64_t w) {
   const uint32_t high = static_cast<uint32_t>(w >> 32);
   if (high != 0) return 63 - static_cast<uint32_t>(__builtin_clz(high));
   return 31 - static_cast<uint32_t>(__builtin_clz(static_cast<uint32_t>(w)));
+#endif
+}
+
+// Number of set bits of w. Where the target's base instruction set has no
+// population count (x86 before SSE4.2) the builtin is a library call, so
+// the bits are summed in place, from the halves on a 32-bit processor.
+inline uint32_t PopCount(uint32_t w) {
+#if defined(__aarch64__) || defined(__POPCNT__)
+  return static_cast<uint32_t>(__builtin_popcount(w));
+#else
+  w -= w >> 1 & 0x55555555u;
+  w = (w & 0x33333333u) + (w >> 2 & 0x33333333u);
+  w = (w + (w >> 4)) & 0x0F0F0F0Fu;
+  return (w * 0x01010101u) >> 24;
+#endif
+}
+inline uint32_t PopCount(uint64_t w) {
+#if defined(__aarch64__) || defined(__POPCNT__)
+  return static_cast<uint32_t>(__builtin_popcountll(w));
+#elif UINTPTR_MAX > 0xffffffffu
+  w -= w >> 1 & 0x5555555555555555ull;
+  w = (w & 0x3333333333333333ull) + (w >> 2 & 0x3333333333333333ull);
+  w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<uint32_t>((w * 0x0101010101010101ull) >> 56);
+#else
+  return PopCount(static_cast<uint32_t>(w)) +
+         PopCount(static_cast<uint32_t>(w >> 32));
 #endif
 }
 
