@@ -223,15 +223,17 @@ inline int32_t TrimmedLength(const DBFCursorState *s, const DBFColumn &c) {
   }
 }
 
-// The length of column c's value once the trim has met a block without its
-// mask, as trim gives it: makes the masks the trim asks for until it has
-// them all. Kept out of line so the common case needs no registers saved.
-__attribute__((noinline)) int32_t LengthMakingMasks(DBFCursorState *s,
-                                                    const DBFColumn &c,
-                                                    int32_t trim) {
+// Writes the length of column c's value once the trim has met a block
+// without its mask, as trim gives it: makes the masks the trim asks for
+// until it has them all. Kept out of line so the common case needs no
+// registers saved.
+__attribute__((noinline)) void LengthMakingMasks(DBFCursorState *s,
+                                                 const DBFColumn &c,
+                                                 int32_t trim,
+                                                 int32_t *length) {
   for (; trim < 0; trim = TrimmedLength(s, c))
     MakeNonBlankWords(s, static_cast<uint32_t>(-1 - trim));
-  return trim;
+  *length = trim;
 }
 
 }  // namespace
@@ -257,7 +259,8 @@ HostString DBFColumnName(void *state, int32_t column) {
 }
 
 // The column's bytes in the current record without their trailing spaces;
-// null, 0 and 0 out of range or when no record is current.
+// null, 0 and 0 out of range or when no record is current. The trim runs
+// only when the length is asked for.
 void DBFColumnValue(void *state, int32_t column, const char **value,
                     unsigned char *type, int32_t *length) {
   DBFCursorState *s = State(state);
@@ -271,7 +274,8 @@ void DBFColumnValue(void *state, int32_t column, const char **value,
   if (type) *type = ColumnTypeText;
   if (length == nullptr) return;
   const int32_t trim = TrimmedLength(s, c);
-  *length = trim >= 0 ? trim : LengthMakingMasks(s, c, trim);
+  if (trim < 0) return LengthMakingMasks(s, c, trim, length);
+  *length = trim;
 }
 
 // Makes the next record not flagged deleted current; 0 when the file has
