@@ -1,9 +1,11 @@
 // vrix_bench: full scans of generated files through the plug-ins, loaded
 // and driven by the test host exactly as the host application does, timed
-// against the read floor (the same file read forward in 8192-byte _lread
-// calls that touch nothing) and the ceiling (a cursor that replays values
-// without scanning), and the peak memory of a scan of a small and a large
-// file. Builds for Linux and for Windows (run under Wine on Linux).
+// in the same process against two costs no plug-in can remove: the read
+// floor (the same file read forward in 8192-byte _lread calls that touch
+// nothing) and the replay (a do-nothing cursor handing the host the same
+// values, row by row in file order, through the same callbacks and
+// copies); and the peak memory of a scan of a small and a large file.
+// Builds for Linux and for Windows (run under Wine on Linux).
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -33,25 +35,29 @@ namespace fs = std::filesystem;
 
 const char kUsage[] =
     "usage: vrix_bench [--dir=DIR] [--mb=N] [--rounds=N] [--reuse]\n"
+    "                  [--summary=FILE]\n"
     "       vrix_bench --generate [--dir=DIR] [--mb=N]\n"
     "       vrix_bench --scan=FILE\n"
     "\n"
-    "Generates the benchmark files (N MB each, default 64) in DIR (default:\n"
-    "a folder under the temporary folder), then times the read floor, a\n"
-    "full scan and the ceiling of each file, one after the other, in N\n"
-    "rounds (default 9), and prints the medians and the peak memory of a\n"
-    "scan. --reuse scans the files already in DIR (written by an earlier\n"
-    "run, such as the other platform's) instead of writing them.\n"
-    "--generate only writes the files; --scan makes one full scan of FILE\n"
-    "and prints the peak memory of its process in KB.\n";
+    "Writes the benchmark files (N MB each, default 64, and 1 MB ones) in\n"
+    "DIR (default: files/ in the build folder), then times the read floor,\n"
+    "a full scan and the replay of each file in N interleaved rounds\n"
+    "(default 7), and prints the medians and the peak memory of a scan.\n"
+    "--reuse scans the files already in DIR (written by an earlier run,\n"
+    "such as the other platform's) instead of writing them. --summary\n"
+    "also writes the figures to FILE as tab-separated columns under a line\n"
+    "of their names. --generate only writes the files; --scan makes one\n"
+    "full scan of FILE and prints the peak memory of its process in KB.\n";
 
 struct Options {
-  std::string dir = (fs::temp_directory_path() / "vrix-bench").string();
+  std::string dir =
+      (fs::path(testhost::ExecutableDir()).parent_path() / "files").string();
   uint64_t mb = 64;
-  int rounds = 9;
+  int rounds = 7;
   bool generate_only = false;
   bool reuse = false;
   std::string scan_file;
+  std::string summary_file;
 };
 
 // What one full scan saw.
@@ -114,51 +120,53 @@ bool Scan(testhost::Plugin &plugin, const std::string &path, ScanCount *n) {
   return true;
 }
 
-// A cursor of the benchmark's own that replays the values of a file's
-// first rows, over and over, for as many rows as the file has. It does no
-// scanning, so a scan of it times the host's side alone: the calls through
-// the slots and the copies.
+// A cursor of the benchmark's own that replays a file's values: as many
+// rows as the file has, each with the column count and value lengths the
+// plug-in gave, in file order. It does no scanning, so a scan of it times
+// the host's side alone: the calls through the slots and the copies. Its
+// values all point at the start of a buffer as large as a plug-in's.
 struct Replay {
-  std::string bytes;                 // the values, back to back
-  std::vector<uint32_t> offsets;     // of each value in bytes
-  std::vector<int32_t> lengths;      // of each value
-  std::vector<uint32_t> row_starts;  // first value of each row, then the end
-  uint64_t rows_left = 0;
-  size_t row = 0;
+  std::vector<uint8_t> counts;    // values of each row
+  std::vector<uint16_t> lengths;  // of every value, row after row
+  size_t next_row = 0;
+  size_t first_value = 0;  // of the current row in lengths
+  int32_t count = 0;       // values of the current row
+  unsigned char bytes[8192] = {};
 };
 
 // The replay state behind a callback's state pointer.
 Replay *ReplayOf(void *state) { return static_cast<Replay *>(state); }
 
+// Starts the replay again from the first row.
+void Rewind(Replay *r) {
+  r->next_row = r->first_value = 0;
+  r->count = 0;
+}
+
 unsigned char ReplayNextRow(void *state) {
   Replay *r = ReplayOf(state);
-  if (r->rows_left == 0) return 0;
-  r->rows_left--;
-  if (++r->row + 1 >= r->row_starts.size()) r->row = 0;
+  if (r->next_row == r->counts.size()) return 0;
+  r->first_value += static_cast<size_t>(r->count);
+  r->count = r->counts[r->next_row++];
   return 1;
 }
 
-int32_t ReplayColumnCount(void *state) {
-  Replay *r = ReplayOf(state);
-  return static_cast<int32_t>(r->row_starts[r->row + 1] -
-                              r->row_starts[r->row]);
-}
+int32_t ReplayColumnCount(void *state) { return ReplayOf(state)->count; }
 
 void ReplayColumnValue(void *state, int32_t column, const char **value,
                        unsigned char *type, int32_t *length) {
   Replay *r = ReplayOf(state);
   const char *bytes = nullptr;
   unsigned char code = 0;
-  int32_t count = 0;
-  if (column >= 0 && column < ReplayColumnCount(state)) {
-    uint32_t v = r->row_starts[r->row] + static_cast<uint32_t>(column);
-    bytes = r->bytes.data() + r->offsets[v];
-    count = r->lengths[v];
+  int32_t n = 0;
+  if (column >= 0 && column < r->count) {
+    bytes = reinterpret_cast<const char *>(r->bytes);
+    n = r->lengths[r->first_value + static_cast<size_t>(column)];
     code = ColumnTypeText;
   }
   if (value) *value = bytes;
   if (type) *type = code;
-  if (length) *length = count;
+  if (length) *length = n;
 }
 
 const DBCursorDefinition kReplayDefinition = {
@@ -174,34 +182,33 @@ const DBCursorDefinition kReplayDefinition = {
     .slots7to18 = {},
 };
 
-// Keeps the values of the file's first rows, up to 64 KB of them, so they
-// stay in the cache as the plug-in's buffer does.
+// Keeps the column count of every row and the length of every value the
+// plug-in gives for the file: two bytes a value, a byte a row.
 bool CaptureReplay(testhost::Plugin &plugin, const std::string &path,
                    Replay *r) {
   auto cursor = plugin.OpenCursor(path);
   if (!cursor) return false;
-  *r = Replay{};
-  while (r->bytes.size() < (64u << 10) && cursor->Next()) {
-    r->row_starts.push_back(static_cast<uint32_t>(r->offsets.size()));
-    for (int32_t i = 0, n = cursor->ColumnCount(); i < n; i++) {
-      testhost::Value v = cursor->ColumnValue(i);
-      r->offsets.push_back(static_cast<uint32_t>(r->bytes.size()));
-      r->lengths.push_back(v.length);
-      r->bytes.append(v.bytes, static_cast<size_t>(v.length));
+  r->counts.clear();
+  r->lengths.clear();
+  Rewind(r);
+  while (cursor->Next()) {
+    const int32_t n = cursor->ColumnCount();
+    if (n > UINT8_MAX) return false;
+    r->counts.push_back(static_cast<uint8_t>(n));
+    for (int32_t i = 0; i < n; i++) {
+      const int32_t length = cursor->ColumnValue(i).length;
+      if (length > UINT16_MAX) return false;
+      r->lengths.push_back(static_cast<uint16_t>(length));
     }
   }
-  r->row_starts.push_back(static_cast<uint32_t>(r->offsets.size()));
-  return r->row_starts.size() > 1;
+  return !r->counts.empty();
 }
 
 // Loads a plug-in from beside this executable, or exits.
-std::unique_ptr<testhost::Plugin> LoadPlugin(const std::string &name) {
+std::unique_ptr<testhost::Plugin> PluginOrExit(const std::string &name) {
   std::string error;
-  std::string path =
-      (fs::path(testhost::ExecutableDir()) / testhost::PluginFileName(name))
-          .string();
-  auto plugin = testhost::Plugin::Load(
-      path, testhost::Plugin::Options{.call_main = true, .private_copy = false},
+  auto plugin = testhost::LoadPlugin(
+      name, testhost::Plugin::Options{.call_main = true, .private_copy = false},
       &error);
   if (!plugin) {
     fprintf(stderr, "vrix_bench: %s\n", error.c_str());
@@ -353,20 +360,16 @@ void GenerateAll(const Options &o, uint64_t mb) {
   }
 }
 
-// The plug-in's own time, in read floors, a kind must stay within on
-// Linux x86-64, or 0 where this build has no target of its own.
-double Target(const bench::FileKind &kind) {
+// The most scan / (floor + replay) may be on this build's platform, or 0
+// where it has no target of its own.
+double Target() {
 #if defined(__linux__) && defined(__x86_64__)
-  std::string name = kind.name;
-  if (name == "mixed20.dbf") return 1.7;
-  if (name == "narrow254.dbf") return 3.5;
-  if (name == "plain.csv") return 3.0;
-  if (name == "quoted.csv") return 4.0;
-  if (name == "long.csv") return 2.0;
+  return 1.20;
+#elif defined(_WIN32) && !defined(_WIN64)
+  return 1.25;
 #else
-  (void)kind;
-#endif
   return 0;
+#endif
 }
 
 // The median of the values.
@@ -380,10 +383,27 @@ double Median(std::vector<double> values) {
 struct Timing {
   std::vector<double> floor_seconds;
   std::vector<double> scan_seconds;
-  std::vector<double> replay_seconds;  // the host's side alone
+  std::vector<double> replay_seconds;
   uint64_t file_bytes = 0;
   ScanCount count;
 };
+
+// The medians of one kind's timings and what follows from them.
+struct Figures {
+  double floor, scan, replay;  // seconds
+  double ratio;                // scan / (floor + replay)
+  double own_ns_per_byte;      // (scan - floor - replay) per byte
+};
+
+Figures FiguresOf(const Timing &t) {
+  Figures f;
+  f.floor = Median(t.floor_seconds);
+  f.scan = Median(t.scan_seconds);
+  f.replay = Median(t.replay_seconds);
+  f.ratio = f.scan / (f.floor + f.replay);
+  f.own_ns_per_byte = (f.scan - f.floor - f.replay) * 1e9 / t.file_bytes;
+  return f;
+}
 
 // Times floor, scan and replay of one kind's file, in that order, once.
 void TimeRound(testhost::Plugin &plugin, const std::string &path,
@@ -396,67 +416,120 @@ void TimeRound(testhost::Plugin &plugin, const std::string &path,
     exit(1);
   }
   double scan_end = Now();
-  replay->rows_left = t->count.rows;
-  replay->row = 0;
+  Rewind(replay);
   ScanCount replayed;
   ScanCursor(testhost::ReadCursorSlots(&kReplayDefinition), replay, &replayed);
   double replay_end = Now();
+  if (replayed.values != t->count.values) {
+    fprintf(stderr, "vrix_bench: the replay of %s gave other values\n",
+            path.c_str());
+    exit(1);
+  }
   t->floor_seconds.push_back(floor_end - start);
   t->scan_seconds.push_back(scan_end - floor_end);
   t->replay_seconds.push_back(replay_end - scan_end);
 }
 
+const char kWhatTheFiguresMean[] =
+    "floor:  the file read forward in 8192-byte _lread calls that touch\n"
+    "        nothing: the reads no plug-in can do without.\n"
+    "replay: a do-nothing cursor handing the host the same rows (each row's\n"
+    "        column count and value lengths, the whole file in file order)\n"
+    "        through the same callbacks and copies: the host's own cost.\n"
+    "scan:   the plug-in opening the file and the host taking every value\n"
+    "        of every row, copying each out.\n"
+    "scan / (floor + replay): what the plug-in costs beyond its reads and\n"
+    "        the host's calls; 1.00 is a plug-in that takes no other time.\n"
+    "own ns/byte: (scan - floor - replay) per byte of the file, the\n"
+    "        plug-in's own time past read and host.\n"
+    "Each time is the median of the rounds; each round times all three.\n";
+
+// Writes the figures as tab-separated columns under a line of their
+// names, for scripts that join runs; exits when it cannot.
+void WriteSummary(const std::string &path, const std::vector<Timing> &timings) {
+  FILE *out = fopen(path.c_str(), "wb");  // LF line ends on Windows too
+  if (!out) {
+    fprintf(stderr, "vrix_bench: cannot write %s\n", path.c_str());
+    exit(1);
+  }
+  fprintf(out,
+          "platform\tfile\twhat\tbytes\trows\tfloor_s\treplay_s\tscan_s"
+          "\tscan_over_floor_replay\town_ns_per_byte\ttarget\n");
+  const auto &kinds = bench::FileKinds();
+  for (size_t k = 0; k < kinds.size(); k++) {
+    const Figures f = FiguresOf(timings[k]);
+    fprintf(out, "%s\t%s\t%s\t%llu\t%llu\t%.6f\t%.6f\t%.6f\t%.3f\t%.3f\t%.2f\n",
+            PlatformName().c_str(), kinds[k].name, kinds[k].what,
+            static_cast<unsigned long long>(timings[k].file_bytes),
+            static_cast<unsigned long long>(timings[k].count.rows), f.floor,
+            f.replay, f.scan, f.ratio, f.own_ns_per_byte, Target());
+  }
+  fclose(out);
+}
+
+// The own time per byte of the named kind in the figures.
+double OwnTimeOf(const std::vector<Timing> &timings, const char *name) {
+  const auto &kinds = bench::FileKinds();
+  for (size_t k = 0; k < kinds.size(); k++)
+    if (strcmp(kinds[k].name, name) == 0)
+      return FiguresOf(timings[k]).own_ns_per_byte;
+  return 0;
+}
+
+// Prints the throughput table from the timings.
+void PrintThroughput(const Options &o, const std::vector<Timing> &timings) {
+  printf("%s: %llu MB files, median of %d interleaved rounds\n\n%s\n",
+         PlatformName().c_str(), static_cast<unsigned long long>(o.mb),
+         o.rounds, kWhatTheFiguresMean);
+  printf("| file | floor MB/s | replay MB/s | scan MB/s | rows/s "
+         "| scan / (floor + replay) | own ns/byte | target |\n");
+  printf("|---|---:|---:|---:|---:|---:|---:|---|\n");
+  const auto &kinds = bench::FileKinds();
+  const double target = Target();
+  for (size_t k = 0; k < kinds.size(); k++) {
+    const Timing &t = timings[k];
+    const Figures f = FiguresOf(t);
+    const double mb = t.file_bytes / 1048576.0;
+    char goal[32] = "-";
+    if (target > 0)
+      snprintf(goal, sizeof goal, "<= %.2f %s", target,
+               f.ratio <= target ? "met" : "NOT met");
+    printf("| %s | %.0f | %.0f | %.0f | %.3g | %.2f | %.2f | %s |\n",
+           kinds[k].what, mb / f.floor, mb / f.replay, mb / f.scan,
+           t.count.rows / f.scan, f.ratio, f.own_ns_per_byte, goal);
+  }
+  const double plain = OwnTimeOf(timings, "plain.csv");
+  const double quoted = OwnTimeOf(timings, "quoted.csv");
+  printf("\nThe quoted CSV file's own time per byte is %.2f times the "
+         "unquoted one's\n(target: at most 1.5, %s).\n",
+         quoted / plain, quoted <= 1.5 * plain ? "met" : "NOT met");
+}
+
 // Times every kind in interleaved rounds (each round takes floor, scan and
 // replay of every file in turn) and prints the medians.
 void RunThroughput(const Options &o) {
-  auto dbf = LoadPlugin("dbfcursor");
-  auto csv = LoadPlugin("csvcursor");
+  auto dbf = PluginOrExit("dbfcursor");
+  auto csv = PluginOrExit("csvcursor");
   const auto &kinds = bench::FileKinds();
   std::vector<Timing> timings(kinds.size());
-  std::vector<Replay> replays(kinds.size());
+  std::vector<std::unique_ptr<Replay>> replays;
   for (size_t k = 0; k < kinds.size(); k++) {
     testhost::Plugin &plugin = kinds[k].dbf ? *dbf : *csv;
     std::string path = FilePath(o, kinds[k], o.mb);
-    if (!CaptureReplay(plugin, path, &replays[k])) {
-      fprintf(stderr, "vrix_bench: no rows in %s\n", path.c_str());
+    replays.push_back(std::make_unique<Replay>());
+    if (!CaptureReplay(plugin, path, replays[k].get())) {
+      fprintf(stderr, "vrix_bench: no rows to replay in %s\n", path.c_str());
       exit(1);
     }
-    TimeRound(plugin, path, &replays[k], &timings[k]);  // warms up
+    TimeRound(plugin, path, replays[k].get(), &timings[k]);  // warms up
     timings[k] = Timing{};
   }
   for (int round = 0; round < o.rounds; round++)
     for (size_t k = 0; k < kinds.size(); k++)
       TimeRound(kinds[k].dbf ? *dbf : *csv, FilePath(o, kinds[k], o.mb),
-                &replays[k], &timings[k]);
-  printf("%s: %llu MB files, median of %d interleaved rounds\n\n",
-         PlatformName().c_str(), static_cast<unsigned long long>(o.mb),
-         o.rounds);
-  printf(
-      "| file | floor MB/s | scan MB/s | rows/s | scan / floor "
-      "| ceiling / floor | own time | target |\n");
-  printf("|---|---:|---:|---:|---:|---:|---:|---|\n");
-  for (size_t k = 0; k < kinds.size(); k++) {
-    const Timing &t = timings[k];
-    double mb = t.file_bytes / 1048576.0;
-    double floor_time = Median(t.floor_seconds);
-    double scan_time = Median(t.scan_seconds);
-    double replay_time = Median(t.replay_seconds);
-    double own = (scan_time - replay_time) / floor_time;
-    double target = Target(kinds[k]);
-    char goal[32] = "-";
-    if (target > 0)
-      snprintf(goal, sizeof goal, "<= %.1f %s", target,
-               own <= target ? "met" : "NOT met");
-    printf("| %s | %.0f | %.0f | %.3g | %.3f | %.3f | %.2f | %s |\n",
-           kinds[k].what, mb / floor_time, mb / scan_time,
-           t.count.rows / scan_time, floor_time / scan_time,
-           floor_time / (floor_time + replay_time), own, goal);
-  }
-  printf(
-      "\nscan / floor and ceiling / floor are throughputs against the "
-      "floor's;\nthe ceiling reads the file and replays its values, so it "
-      "is what a\nplug-in taking no time would reach. Own time is (scan - "
-      "replay) / floor,\nfrom the medians: 1.00 is the read alone.\n");
+                replays[k].get(), &timings[k]);
+  PrintThroughput(o, timings);
+  if (!o.summary_file.empty()) WriteSummary(o.summary_file, timings);
 }
 
 // Peak memory of one scan of each kind at 1 MB and at the full size.
@@ -494,6 +567,8 @@ bool ParseOptions(int argc, char **argv, Options *o) {
       o->generate_only = true;
     } else if (arg.rfind("--scan=", 0) == 0) {
       o->scan_file = arg.substr(7);
+    } else if (arg.rfind("--summary=", 0) == 0) {
+      o->summary_file = arg.substr(10);
     } else {
       return false;
     }
@@ -511,7 +586,7 @@ int main(int argc, char **argv) {
   }
   if (!o.scan_file.empty()) {
     ScanCount n;
-    auto plugin = LoadPlugin(PluginFor(o.scan_file));
+    auto plugin = PluginOrExit(PluginFor(o.scan_file));
     if (!Scan(*plugin, o.scan_file, &n)) return 1;
     printf("%ld\n", PeakMemoryOfSelf());
     return 0;

@@ -25,9 +25,6 @@ enum {
   kNameBytes = 11,
   kWidthByte = 16,
   kDeletedFlag = '*',
-  // Blocks of non-blank masks made at once: a value in a table of narrow
-  // columns makes those of its neighbours too, a host reading one column
-  // makes at most this many per row.
   kMaskRun = 4,
 };
 
@@ -76,8 +73,8 @@ int32_t CountDescriptors(const ReadBuffer *in, int32_t header_length) {
   }
 }
 
-// Takes offsets and widths from the descriptors, and the block and bits of
-// each field's last byte; false when a field would reach past the record.
+// Takes offsets and widths from the descriptors; false when a field would
+// reach past the record.
 bool LayOutFields(DBFCursorState *s) {
   uint32_t offset = 1;
   for (int32_t i = 0; i < s->column_count; i++) {
@@ -85,20 +82,8 @@ bool LayOutFields(DBFCursorState *s) {
         s->input.bytes + kHeaderSize + i * kDescriptorSize;
     uint32_t width = d[kWidthByte];
     if (offset + width > static_cast<uint32_t>(s->record_length)) return false;
-    // A field of width 0 ends on the byte before it, which the flag byte
-    // guarantees there is; its length comes out 0 either way.
-    const uint32_t last = offset + width - 1;
-    DBFColumn *c = &s->columns[i];
-    c->last_bits = ~MaskPart{0} >> (kMaskPartBits - 1 - last % kMaskPartBits);
-    c->offset = static_cast<uint16_t>(offset);
-    c->width = static_cast<uint16_t>(width);
-    const uint32_t block = last >> 6;
-    c->made_bit = MaskPart{1} << block % kMaskPartBits;
-    c->made_word = static_cast<uint16_t>(block / kMaskPartBits);
-    c->last_word = static_cast<uint16_t>(last / kMaskPartBits);
-    c->lead = static_cast<int16_t>(static_cast<int32_t>(offset) -
-                                   static_cast<int32_t>(last / kMaskPartBits *
-                                                        kMaskPartBits));
+    s->columns[i] = {static_cast<uint16_t>(offset),
+                     static_cast<uint16_t>(offset + width - 1)};
     offset += width;
   }
   return true;
@@ -180,82 +165,75 @@ const CursorKind kTableKind = {sizeof(DBFCursorState), PrepareTable,
                                DBFCloseCursor, &kCursorDefinition};
 
 // Makes the non-blank masks of the current record's blocks from k on, up
-// to kMaskRun of them and no further than the record reaches, in one call;
-// returns block k's. Block j holds the record's bytes 64j to 64j + 63. The
-// record's last block may run past the buffer: it is loaded as the
+// to kMaskRun of them and no further than the record reaches, and marks
+// them made: a value in a table of narrow columns makes those of the
+// values after it too. Block j holds the record's bytes 64j to 64j + 63.
+// The record's last block may run past the buffer: it is loaded as the
 // buffer's last 64 bytes and shifted down, and its bits past the record
 // are never looked at.
-uint64_t MakeNonBlankWords(DBFCursorState *s, uint32_t k) {
+void MakeNonBlankWords(DBFCursorState *s, uint32_t k) {
   const uint32_t record = static_cast<uint32_t>(s->current_record);
-  const uint32_t reached = (static_cast<uint32_t>(s->record_length) + 63) >> 6;
+  const uint32_t reached = (static_cast<uint32_t>(s->record_length) + 63) / 64;
   const uint32_t end = k + kMaskRun < reached ? k + kMaskRun : reached;
   uint32_t whole = end;
   if (record + 64 * end > kReadBufferSize) whole--;
   NonBlankMasks(s->mask_path, s->input.bytes + record + 64 * k, whole - k,
                 s->non_blank + k);
   if (whole < end) {
-    const uint32_t past = record + 64 * end - kReadBufferSize;
     NonBlankMasks(s->mask_path, s->input.bytes + kReadBufferSize - 64, 1,
                   s->non_blank + whole);
-    s->non_blank[whole] >>= past;
+    s->non_blank[whole] >>= record + 64 * end - kReadBufferSize;
   }
-  for (uint32_t j = k; j < end; j++) s->masks_made[j >> 6] |= 1ull << (j & 63);
-  return s->non_blank[k];
+  for (uint32_t j = k; j < end; j++)
+    s->made[j / kMaskPartBits] |= MaskPart{1} << j % kMaskPartBits;
 }
 
-// The non-blank mask of block k of the current record, made on first use.
-inline uint64_t NonBlankWord(DBFCursorState *s, uint32_t k) {
-  if ((s->masks_made[k >> 6] >> (k & 63) & 1) == 0)
-    return MakeNonBlankWords(s, k);
-  return s->non_blank[k];
+// Whether the mask of block k of the current record is made.
+inline bool Made(const DBFCursorState *s, uint32_t k) {
+  return (s->made[k / kMaskPartBits] >> k % kMaskPartBits & 1) != 0;
 }
 
-// Number of bits up to and including the top set bit of w; 0 for 0.
-inline int32_t BitsToTop(MaskPart w) {
-  const int32_t zeros = kMaskPartBits == 64
-                            ? __builtin_clzll(w | 1)
-                            : __builtin_clz(static_cast<uint32_t>(w | 1));
-  return (kMaskPartBits - zeros) & -static_cast<int32_t>(w != 0);
+// Index of the highest set bit of the mask part w, which is not 0.
+inline int32_t TopBit(MaskPart w) {
+  return kMaskPartBits - 1 -
+         (sizeof(MaskPart) == 8 ? __builtin_clzll(w)
+                                : __builtin_clz(static_cast<uint32_t>(w)));
 }
 
-// Length from start to the last set bit of w, the masked mask of the block
-// at record offset base; 0 when that bit lies below start.
-inline int32_t LengthTo(uint64_t w, uint32_t base, uint32_t start) {
-  uint32_t at = base + HighestSetBit(w);
-  return at >= start ? static_cast<int32_t>(at + 1 - start) : 0;
-}
-
-// Length of the width bytes at offset start of the current record without
-// the spaces at their end: up to the last non-blank byte, found in the
-// masks from the field's last block down.
-int32_t TrimmedLength(DBFCursorState *s, uint32_t start, uint32_t width) {
-  if (width == 0) return 0;
-  const uint32_t last = start + width - 1;
-  uint32_t k = last >> 6;
-  uint64_t w = NonBlankWord(s, k) & (~0ull >> (63 - (last & 63)));
-  while (w == 0) {
-    if (k == start >> 6) return 0;  // blank from start up
-    w = NonBlankWord(s, --k);
+// Length of column c's bytes in the current record without the spaces at
+// their end: up to the last non-blank byte, found in the masks a machine
+// word at a time from the field's last byte down; 0 for a blank field or
+// one of width 0. When the walk meets a block whose mask is not made,
+// -1 - that block's number.
+inline int32_t TrimmedLength(const DBFCursorState *s, const DBFColumn &c) {
+  const uint32_t parts_per_block = 64 / kMaskPartBits;
+  uint32_t j = c.last / kMaskPartBits;
+  MaskPart keep = ~MaskPart{0} >> (kMaskPartBits - 1 - c.last % kMaskPartBits);
+  for (;;) {
+    const uint32_t k = j / parts_per_block;
+    if (!Made(s, k)) return -1 - static_cast<int32_t>(k);
+    const MaskPart w = MaskPartOf(s->non_blank, j) & keep;
+    if (w != 0) {
+      const int32_t length = static_cast<int32_t>(j * kMaskPartBits) +
+                             TopBit(w) + 1 - c.offset;
+      return length > 0 ? length : 0;
+    }
+    if (j-- <= c.offset / kMaskPartBits) return 0;  // blank from its start
+    keep = ~MaskPart{0};
   }
-  return LengthTo(w, 64 * k, start);
 }
 
-// DBFColumnValue for a field at offset start of the current record whose
-// last block has no mask yet, or whose bytes in that block are blank while
-// it starts in an earlier block; null, 0 and 0 when no record is current,
-// which leaves no mask made. Kept out of line so the common case needs no
+// Writes the length of column c's value once the trim has met a block
+// without its mask, as trim gives it: makes the masks the trim asks for
+// until it has them all. Kept out of line so the common case needs no
 // registers saved.
-__attribute__((noinline)) void ValueFromMasks(DBFCursorState *s,
-                                              uint32_t start, uint32_t width,
-                                              const char **value,
-                                              unsigned char *type,
-                                              int32_t *length) {
-  if (s->current_record < 0)
-    return WriteColumnValue(nullptr, 0, 0, value, type, length);
-  WriteColumnValue(reinterpret_cast<const char *>(s->input.bytes) +
-                       s->current_record + start,
-                   ColumnTypeText, TrimmedLength(s, start, width), value, type,
-                   length);
+__attribute__((noinline)) void LengthMakingMasks(DBFCursorState *s,
+                                                 const DBFColumn &c,
+                                                 int32_t trim,
+                                                 int32_t *length) {
+  for (; trim < 0; trim = TrimmedLength(s, c))
+    MakeNonBlankWords(s, static_cast<uint32_t>(-1 - trim));
+  *length = trim;
 }
 
 }  // namespace
@@ -281,28 +259,23 @@ HostString DBFColumnName(void *state, int32_t column) {
 }
 
 // The column's bytes in the current record without their trailing spaces;
-// null, 0 and 0 out of range or when no record is current.
+// null, 0 and 0 out of range or when no record is current. The trim runs
+// only when the length is asked for.
 void DBFColumnValue(void *state, int32_t column, const char **value,
                     unsigned char *type, int32_t *length) {
   DBFCursorState *s = State(state);
-  if (static_cast<uint32_t>(column) >= static_cast<uint32_t>(s->column_count))
+  if (static_cast<uint32_t>(column) >= static_cast<uint32_t>(s->column_count) ||
+      s->current_record < 0)
     return WriteColumnValue(nullptr, 0, 0, value, type, length);
-  const DBFColumn *c = &s->columns[column];
-  // The common case: a record is current, the field's last block has its
-  // mask, and the field's last non-blank byte lies in the mask part of its
-  // last byte, or the field starts in that part. The length is then up to
-  // that byte, at most 0 when the field is blank. Without a current record
-  // no mask is made. Words count from the record's start, so each column
-  // meets the same word and the same branches in every row.
-  const MaskPart w = MaskPartOf(s->non_blank, c->last_word) & c->last_bits;
-  const bool unmade =
-      (MaskPartOf(s->masks_made, c->made_word) & c->made_bit) == 0;
-  if (unmade | ((w == 0) & (c->lead < 0)))
-    return ValueFromMasks(s, c->offset, c->width, value, type, length);
-  const int32_t count = BitsToTop(w) - c->lead;
-  WriteColumnValue(reinterpret_cast<const char *>(s->input.bytes) +
-                       s->current_record + c->offset,
-                   ColumnTypeText, count > 0 ? count : 0, value, type, length);
+  const DBFColumn &c = s->columns[column];
+  if (value)
+    *value = reinterpret_cast<const char *>(s->input.bytes) +
+             s->current_record + c.offset;
+  if (type) *type = ColumnTypeText;
+  if (length == nullptr) return;
+  const int32_t trim = TrimmedLength(s, c);
+  if (trim < 0) return LengthMakingMasks(s, c, trim, length);
+  *length = trim;
 }
 
 // Makes the next record not flagged deleted current; 0 when the file has
@@ -319,14 +292,13 @@ unsigned char DBFNextRow(void *state) {
     }
     if (in->scan + length > in->fill) {
       s->current_record = -1;
-      for (uint64_t &made : s->masks_made) made = 0;
       return 0;
     }
     uint32_t record = in->scan;
     in->scan += length;
     if (in->bytes[record] != kDeletedFlag) {
       s->current_record = static_cast<int32_t>(record);
-      for (uint64_t &made : s->masks_made) made = 0;
+      for (MaskPart &made : s->made) made = 0;
       return 1;
     }
   }

@@ -11,20 +11,12 @@ enum {
   kDBFMaxRecordLength = 8000,  // a compacted buffer always holds a record
 };
 
-// Where a column's field lies in a record, and what its value's trim
-// needs, worked out once at open: the field's last byte is in mask part
-// last_word of the record, at or below the top bit of last_bits, and in
-// the 64-byte block whose bit in masks_made is made_bit of mask part
-// made_word.
+// Where a column's field lies in a record: all a value needs. A field of
+// width 0 ends on the byte before it, which the flag byte guarantees there
+// is.
 struct DBFColumn {
-  MaskPart last_bits;   // bits of last_word up to the field's last byte
-  MaskPart made_bit;
-  uint16_t offset;      // of the field inside a record
-  uint16_t width;
-  uint16_t made_word;
-  uint16_t last_word;   // mask part of the record holding the last byte
-  int16_t lead;         // offset - kMaskPartBits * last_word: negative
-                        // when the field starts in an earlier part
+  uint16_t offset;  // of the field's first byte inside a record
+  uint16_t last;    // of its last byte: offset + width - 1
 };
 
 // One open table.
@@ -35,11 +27,12 @@ struct DBFCursorState {
   int32_t column_count;
   HostString *column_names;  // one reference each, owned by the state
   DBFColumn *columns;        // one per column
-  MaskPath mask_path;    // how the non-blank masks are made
+  MaskPath mask_path;        // how the non-blank masks are made
   // Non-blank bytes of the current record's 64-byte blocks, made when a
-  // value first needs them; a set bit in masks_made marks the blocks made
-  // since the record became current, and none is set while no record is.
-  uint64_t masks_made[kMaskWords / 64];
+  // value first needs them: bit i of mask word k stands for record byte
+  // 64k + i. Bit k of the made bits marks block k made since the record
+  // became current; none is set while no record is.
+  MaskPart made[kMaskWords / (8 * sizeof(MaskPart))];
   uint64_t non_blank[kMaskWords];
 };
 

@@ -22,12 +22,11 @@ testhost::Plugin &LoadedPlugin(const char *name) {
     testhost::Plugin::Options options;
     options.private_copy = false;  // the built library itself
     std::string error;
-    std::string path =
-        testhost::ExecutableDir() + "/" + testhost::PluginFileName(name);
-    auto loaded = testhost::Plugin::Load(path, options, &error);
+    auto loaded = testhost::LoadPlugin(name, options, &error);
     if (!loaded || !loaded->method_definition() ||
         !loaded->cursor_definition()) {
-      fprintf(stderr, "cannot load %s: %s\n", path.c_str(), error.c_str());
+      fprintf(stderr, "cannot load %s: %s\n",
+              testhost::PluginPath(name).c_str(), error.c_str());
       exit(2);
     }
     return loaded;

@@ -360,4 +360,15 @@ std::string PluginFileName(const std::string &name) {
 #endif
 }
 
+std::string PluginPath(const std::string &name) {
+  return (std::filesystem::path(ExecutableDir()) / PluginFileName(name))
+      .string();
+}
+
+std::unique_ptr<Plugin> LoadPlugin(const std::string &name,
+                                   const Plugin::Options &options,
+                                   std::string *error) {
+  return Plugin::Load(PluginPath(name), options, error);
+}
+
 }  // namespace testhost

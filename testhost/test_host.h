@@ -205,6 +205,14 @@ class Plugin {
 std::string ExecutableDir();
 // The file name of a plug-in on this platform: dbfcursor.so or .dll.
 std::string PluginFileName(const std::string &name);
+// Path of a built plug-in ("dbfcursor" or "csvcursor") beside this
+// executable.
+std::string PluginPath(const std::string &name);
+// Loads the built plug-in from beside this executable; null, with *error
+// set, when it cannot.
+std::unique_ptr<Plugin> LoadPlugin(const std::string &name,
+                                   const Plugin::Options &options,
+                                   std::string *error);
 
 }  // namespace testhost
 

@@ -107,14 +107,9 @@ std::string DbfTable::Bytes() const {
   return out;
 }
 
-std::string PluginPath(const std::string &name) {
-  return (fs::path(testhost::ExecutableDir()) / testhost::PluginFileName(name))
-      .string();
-}
-
 std::unique_ptr<testhost::Plugin> LoadPlugin(const std::string &name) {
   std::string error;
-  auto plugin = testhost::Plugin::Load(PluginPath(name), &error);
+  auto plugin = testhost::LoadPlugin(name, testhost::Plugin::Options{}, &error);
   EXPECT_TRUE(plugin) << error;
   return plugin;
 }

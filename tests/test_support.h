@@ -55,8 +55,7 @@ struct DbfTable {
 // Loads a fresh copy of a built plug-in ("dbfcursor" or "csvcursor")
 // through the test host; fails the test when it cannot.
 std::unique_ptr<testhost::Plugin> LoadPlugin(const std::string &name);
-// Path of a built plug-in beside the test executable.
-std::string PluginPath(const std::string &name);
+using testhost::PluginPath;
 
 // Every row the plug-in yields for path, the host's way; sets *opened.
 Rows ReadAll(testhost::Plugin &plugin, const std::string &path,
