@@ -14,6 +14,7 @@
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -279,13 +280,34 @@ TEST_F(DbfUnreadableTest, FifoWithoutWriterIsNull) {
 #endif
 
 #if !defined(_WIN32)
+// Root reads every file: as root, the open is made again in a child
+// process that runs as the unprivileged user nobody.
 TEST_F(DbfUnreadableTest, FileWithoutReadPermissionIsNull) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   std::string path = testsupport::WriteTempFile("unreadable.dbf",
                                                 People().Bytes());
   chmod(path.c_str(), 0);
   const Holdings before = CurrentHoldings();
-  EXPECT_EQ(plugin_->Open(path), nullptr);
+  if (geteuid() == 0) {
+    const uid_t kNobody = 65534;
+    // The same table readable by all, to show that nobody reaches the folder.
+    std::string readable = testsupport::WriteTempFile("readable.dbf",
+                                                      People().Bytes());
+    chmod(readable.c_str(), 0644);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {  // _exit: the child leaves the parent's files alone
+      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+      if (plugin_->Open(readable) == nullptr) _exit(3);
+      _exit(plugin_->Open(path) != nullptr);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: opened, 2: could not become nobody, 3: the readable one did not open";
+  } else {
+    EXPECT_EQ(plugin_->Open(path), nullptr);
+  }
   EXPECT_EQ(CurrentHoldings(), before);
 }
 #endif
