@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 
 #include "file_checks.h"
@@ -280,34 +282,26 @@ TEST_F(DbfUnreadableTest, FifoWithoutWriterIsNull) {
 #endif
 
 #if !defined(_WIN32)
-// Root reads every file: as root, the open is made again in a child
-// process that runs as the unprivileged user nobody.
+// Root reads every file: as root, the test runs again as the user nobody.
 TEST_F(DbfUnreadableTest, FileWithoutReadPermissionIsNull) {
+  if (geteuid() == 0) {
+    if (system("command -v setpriv >/dev/null") != 0)
+      GTEST_SKIP() << "root reads every file, and there is no setpriv to run as nobody";
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string command =
+        std::string("setpriv --reuid=65534 --regid=65534 --clear-groups " VRIX_CURSORCAT_EMULATOR "\"") +
+        (std::filesystem::path(testhost::ExecutableDir()) / "plugin_tests").string() +
+        "\" --gtest_filter=" + test->test_suite_name() + "." + test->name() + " >/dev/null";
+    int status = system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << command;
+    return;
+  }
   std::string path = testsupport::WriteTempFile("unreadable.dbf",
                                                 People().Bytes());
-  chmod(path.c_str(), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0), 0) << path;
   const Holdings before = CurrentHoldings();
-  if (geteuid() == 0) {
-    const uid_t kNobody = 65534;
-    // The same table readable by all, to show that nobody reaches the folder.
-    std::string readable = testsupport::WriteTempFile("readable.dbf",
-                                                      People().Bytes());
-    chmod(readable.c_str(), 0644);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {  // _exit: the child leaves the parent's files alone
-      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
-      if (plugin_->Open(readable) == nullptr) _exit(3);
-      _exit(plugin_->Open(path) != nullptr);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0)
-        << "1: opened, 2: could not become nobody, 3: the readable one did not open";
-  } else {
-    EXPECT_EQ(plugin_->Open(path), nullptr);
-  }
+  EXPECT_EQ(plugin_->Open(path), nullptr);
   EXPECT_EQ(CurrentHoldings(), before);
 }
 #endif
