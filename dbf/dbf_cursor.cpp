@@ -1,13 +1,5 @@
-// Reads a dBase table forward through an 8192-byte buffer.
-//
-// File layout as read (little-endian):
-//   byte 4..7    number of records: not consulted, rows end with the data
-//   byte 8..9    header length, signed: file offset of the first record
-//   byte 10..11  record length, signed, deletion flag byte included
-//   byte 32..    32-byte field descriptors, ended by a 0x0D byte
-//     descriptor byte 0..10  field name, ended by a zero byte
-//     descriptor byte 16     field width
-//   header length..  records: flag byte ('*' = deleted), then the fields
+// Reads a dBase table forward through an 8192-byte buffer. The header
+// layout, the open limits and the descriptor walk are in dbf_layout.h.
 #include "dbf_cursor.h"
 
 #include <stddef.h>
@@ -19,11 +11,6 @@
 namespace {
 
 enum {
-  kHeaderSize = 32,
-  kDescriptorSize = 32,
-  kDescriptorEnd = 0x0D,
-  kNameBytes = 11,
-  kWidthByte = 16,
   kDeletedFlag = '*',
   kMaskRun = 4,
 };
@@ -45,11 +32,6 @@ const MethodDefinition kMethodDefinition = {
     OpenDBFCursor, nullptr,
     "OpenDBFCursor(f As FolderItem) As DatabaseCursor", 0};
 
-// Little-endian 16-bit number at p, taken as signed.
-int16_t ReadInt16(const unsigned char *p) {
-  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
-}
-
 // Gives up the state's name references, closes the file, frees the state.
 void ReleaseState(DBFCursorState *s) {
   for (int32_t i = 0; i < s->column_count; i++)
@@ -60,31 +42,16 @@ void ReleaseState(DBFCursorState *s) {
   free(s);
 }
 
-// Number of field descriptors in the first read, or -1 when the catalogue
-// runs past it. The catalogue ends at a 0x0D or where a descriptor would
-// reach the header length, where the records begin.
-int32_t CountDescriptors(const ReadBuffer *in, int32_t header_length) {
-  int32_t count = 0;
-  for (uint32_t p = kHeaderSize;; p += kDescriptorSize, count++) {
-    if (p < in->fill && in->bytes[p] == kDescriptorEnd) return count;
-    if (p + kDescriptorSize > static_cast<uint32_t>(header_length))
-      return count;
-    if (p + kDescriptorSize > in->fill) return -1;
-  }
-}
-
-// Takes offsets and widths from the descriptors; false when a field would
-// reach past the record.
+// Takes each field's first and last byte from the descriptors; false when
+// a field would reach past the record.
 bool LayOutFields(DBFCursorState *s) {
-  uint32_t offset = 1;
+  DBFFieldWalk walk;
   for (int32_t i = 0; i < s->column_count; i++) {
-    const unsigned char *d =
-        s->input.bytes + kHeaderSize + i * kDescriptorSize;
-    uint32_t width = d[kWidthByte];
-    if (offset + width > static_cast<uint32_t>(s->record_length)) return false;
-    s->columns[i] = {static_cast<uint16_t>(offset),
-                     static_cast<uint16_t>(offset + width - 1)};
-    offset += width;
+    DBFFieldPlace place;
+    if (!DBFNextField(s->input.bytes, i, s->record_length, &walk, &place))
+      return false;
+    s->columns[i] = {static_cast<uint16_t>(place.offset),
+                     static_cast<uint16_t>(place.offset + place.width - 1)};
   }
   return true;
 }
@@ -93,10 +60,8 @@ bool LayOutFields(DBFCursorState *s) {
 // zero byte, at most eleven. False when the host could not make one.
 bool BuildColumnNames(DBFCursorState *s) {
   for (int32_t i = 0; i < s->column_count; i++) {
-    const char *name = reinterpret_cast<const char *>(
-        s->input.bytes + kHeaderSize + i * kDescriptorSize);
-    int32_t length = 0;
-    while (length < kNameBytes && name[length] != 0) length++;
+    int32_t length;
+    const char *name = DBFFieldName(s->input.bytes, i, &length);
     s->column_names[i] = VRIXBuildString(name, length);
     if (s->column_names[i] == nullptr) return false;
   }
@@ -107,13 +72,13 @@ bool BuildColumnNames(DBFCursorState *s) {
 bool ReadCatalogue(DBFCursorState *s, int32_t *header_length) {
   ReadBuffer *in = &s->input;
   ReadBufferRefill(in);
-  if (in->failed || in->fill < kHeaderSize) return false;
-  *header_length = ReadInt16(in->bytes + 8);
-  s->record_length = ReadInt16(in->bytes + 10);
-  if (*header_length < kHeaderSize || s->record_length <= 0 ||
-      s->record_length > kDBFMaxRecordLength)
+  DBFHeaderNumbers numbers;
+  if (in->failed ||
+      DBFReadHeaderNumbers(in->bytes, in->fill, &numbers) != kDBFHeaderFits)
     return false;
-  int32_t count = CountDescriptors(in, *header_length);
+  *header_length = numbers.header_length;
+  s->record_length = static_cast<int16_t>(numbers.record_length);
+  int32_t count = DBFCountDescriptors(in->bytes, in->fill, *header_length);
   if (count < 0) return false;
   if (count > 0) {
     s->column_names =
@@ -159,6 +124,8 @@ bool PrepareTable(void *state) {
   return true;
 }
 
+static_assert(static_cast<int>(kDBFFirstRead) == static_cast<int>(kReadBufferSize),
+              "the header and field list come from the buffer's first fill");
 static_assert(offsetof(DBFCursorState, input) == 0,
               "the shared open finds the read buffer first in the state");
 const CursorKind kTableKind = {sizeof(DBFCursorState), PrepareTable,

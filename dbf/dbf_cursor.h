@@ -5,10 +5,10 @@
 #include "../host/read_buffer.h"
 #include "../bytes/non_blank.h"
 #include "../host/vrix.h"
+#include "dbf_layout.h"
 
 enum {
   kDBFInterfaceVersion = 4,
-  kDBFMaxRecordLength = 8000,  // a compacted buffer always holds a record
 };
 
 // Where a column's field lies in a record: all a value needs. A field of

@@ -274,17 +274,22 @@ std::unique_ptr<Plugin> Plugin::Load(const std::string &path,
 #if defined(_WIN32)
   HMODULE module = LoadLibraryA(plugin->loaded_path_.c_str());
   plugin->library_ = module;
+  std::string why = module ? "no VRIXPluginMain"
+                           : "LoadLibrary failed with error " +
+                                 std::to_string(GetLastError());
   if (module)
     // Through void (*)(): GetProcAddress's FARPROC has a signature of its own.
     plugin->main_ = reinterpret_cast<void (*)(HostEntryResolver)>(
         reinterpret_cast<void (*)()>(GetProcAddress(module, "VRIXPluginMain")));
-  const char *why = "LoadLibrary failed";
 #else
   plugin->library_ = dlopen(plugin->loaded_path_.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (plugin->library_)
     plugin->main_ = reinterpret_cast<void (*)(HostEntryResolver)>(
         dlsym(plugin->library_, "VRIXPluginMain"));
-  const char *why = plugin->library_ ? "no VRIXPluginMain" : dlerror();
+  std::string why = plugin->library_ ? "no VRIXPluginMain" : dlerror();
+  // dlerror's text starts with the path, which the message gives already.
+  const std::string named = plugin->loaded_path_ + ": ";
+  if (why.compare(0, named.size(), named) == 0) why.erase(0, named.size());
 #endif
   if (!plugin->library_ || !plugin->main_) {
     *error = "cannot load " + path + ": " + why;

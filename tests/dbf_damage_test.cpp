@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 
 #include "file_checks.h"
@@ -14,6 +16,7 @@
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -279,11 +282,24 @@ TEST_F(DbfUnreadableTest, FifoWithoutWriterIsNull) {
 #endif
 
 #if !defined(_WIN32)
+// Root reads every file: as root, the test runs again as the user nobody.
 TEST_F(DbfUnreadableTest, FileWithoutReadPermissionIsNull) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  if (geteuid() == 0) {
+    if (system("command -v setpriv >/dev/null") != 0)
+      GTEST_SKIP() << "root reads every file, and there is no setpriv to run as nobody";
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string command =
+        std::string("setpriv --reuid=65534 --regid=65534 --clear-groups " VRIX_CURSORCAT_EMULATOR "\"") +
+        (std::filesystem::path(testhost::ExecutableDir()) / "plugin_tests").string() +
+        "\" --gtest_filter=" + test->test_suite_name() + "." + test->name() + " >/dev/null";
+    int status = system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << command;
+    return;
+  }
   std::string path = testsupport::WriteTempFile("unreadable.dbf",
                                                 People().Bytes());
-  chmod(path.c_str(), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0), 0) << path;
   const Holdings before = CurrentHoldings();
   EXPECT_EQ(plugin_->Open(path), nullptr);
   EXPECT_EQ(CurrentHoldings(), before);

@@ -16,26 +16,29 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-std::string TempDir() {
+// This process's folder under the system's temporary folder, removed with
+// all it holds when the program ends.
+struct OwnTempDir {
+  std::string path;
+  OwnTempDir() {
 #if defined(_WIN32)
-  unsigned long pid = GetCurrentProcessId();
+    unsigned long pid = GetCurrentProcessId();
 #else
-  unsigned long pid = static_cast<unsigned long>(getpid());
+    unsigned long pid = static_cast<unsigned long>(getpid());
 #endif
-  static const std::string dir = [pid] {
     fs::path p = fs::temp_directory_path() / ("vrix-tests-" + std::to_string(pid));
     fs::create_directories(p);
-    return p.string();
-  }();
-  // The folder and the files the tests wrote in it go when the process ends.
-  static const struct Remover {
-    const std::string &path;
-    ~Remover() {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    }
-  } remover{dir};
-  return dir;
+    path = p.string();
+  }
+  ~OwnTempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+std::string TempDir() {
+  static const OwnTempDir dir;
+  return dir.path;
 }
 
 std::string WriteTempFile(const std::string &name, const std::string &bytes) {

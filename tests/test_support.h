@@ -15,7 +15,8 @@ namespace testsupport {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-// A folder of this process's own under the system's temporary folder.
+// A folder of this process's own under the system's temporary folder,
+// removed with all it holds when the program ends.
 std::string TempDir();
 // Writes bytes to a new file in TempDir() and returns its path.
 std::string WriteTempFile(const std::string &name, const std::string &bytes);

@@ -37,6 +37,7 @@ enum {
   kExitFailed = 1,    // cannot open, read, decode or write
   kExitUsage = 2,     // bad command line
   kExitWarned = 3,    // --strict and data the reading rules dropped
+  kExitNoPlugin = 4,  // the plug-in cannot be loaded
 };
 
 const char kUsage[] =
@@ -71,9 +72,10 @@ const char kUsage[] =
     "A dBase table's binary fields (FoxPro integer, currency, datetime,\n"
     "double, memo pointers, _NullFlags) are written as hex in JSON.\n"
     "\n"
-    "An option's value may follow it or an '='. Exit codes: 0 done, 1 the\n"
-    "file cannot be opened, read or decoded, or the output cannot be\n"
-    "written, 2 a bad command line, 3 --strict and a warning.\n";
+    "An option's value may follow it or an '='; -- ends the options. Exit\n"
+    "codes: 0 done, 1 the file cannot be opened, read or decoded, or the\n"
+    "output cannot be written, 2 a bad command line, 3 --strict and a\n"
+    "warning, 4 the plug-in cannot be loaded.\n";
 
 struct Options {
   std::string file;
@@ -94,32 +96,45 @@ std::string Lower(std::string text) {
 }
 
 // Whether arg is the value option name, given as "NAME=VALUE" or as "NAME"
-// followed by the value; takes the value and moves past it.
+// followed by the value; takes the value and moves past it. An empty value
+// is a missing one.
 bool ValueOption(const char *name, int argc, char **argv, int *i,
                  std::string *value, bool *missing) {
   std::string arg = argv[*i];
   size_t n = strlen(name);
   if (arg.compare(0, n, name) != 0) return false;
   if (arg.size() == n) {
-    if (*i + 1 >= argc) {
-      *missing = true;
-      return true;
-    }
-    *value = argv[++*i];
-    return true;
+    if (*i + 1 < argc) *value = argv[++*i];
+  } else if (arg[n] == '=') {
+    *value = arg.substr(n + 1);
+  } else {
+    return false;
   }
-  if (arg[n] != '=') return false;
-  *value = arg.substr(n + 1);
+  *missing = value->empty();
+  return true;
+}
+
+// Takes a FILE operand; false, with a message printed, for a second one.
+bool TakeFile(const std::string &arg, Options *o) {
+  if (!o->file.empty()) {
+    fprintf(stderr, "cursorcat: one FILE only; see --help\n");
+    return false;
+  }
+  o->file = arg;
   return true;
 }
 
 // Parses the command line; false, with a message printed, on a bad option.
 bool ParseOptions(int argc, char **argv, Options *o, bool *help, bool *version) {
-  bool latin1 = false;
+  bool latin1 = false, options_ended = false;
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i], value;
     bool missing = false;
-    if (arg == "--help" || arg == "-h") {
+    if (options_ended) {
+      if (!TakeFile(arg, o)) return false;
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (arg == "--help" || arg == "-h") {
       *help = true;
       return true;
     } else if (arg == "--version") {
@@ -147,19 +162,15 @@ bool ParseOptions(int argc, char **argv, Options *o, bool *help, bool *version) 
       o->encoding = value;
     } else if (ValueOption("--plugin-dir", argc, argv, &i, &value, &missing)) {
       o->plugin_dir = value;
-    } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
+    } else if (arg.size() > 1 && arg[0] == '-') {
       fprintf(stderr, "cursorcat: unknown option '%s'; see --help\n", arg.c_str());
       return false;
-    } else {
-      if (arg == "--" && i + 1 < argc) arg = argv[++i];
-      if (!o->file.empty()) {
-        fprintf(stderr, "cursorcat: one FILE only; see --help\n");
-        return false;
-      }
-      o->file = arg;
+    } else if (!TakeFile(arg, o)) {
+      return false;
     }
     if (missing) {
-      fprintf(stderr, "cursorcat: %s needs a value; see --help\n", arg.c_str());
+      fprintf(stderr, "cursorcat: %s needs a value; see --help\n",
+              arg.substr(0, arg.find('=')).c_str());
       return false;
     }
   }
@@ -417,30 +428,82 @@ std::string Place(int64_t row, int32_t column, const std::vector<std::string> &n
   return where;
 }
 
-// The code page a dBase table names: a .cpg file beside it first, then its
-// language-driver byte. False when neither names one we know.
-bool TableEncoding(const std::string &file, const cursorcat::DbfHeader &header,
-                   Encoding *out, std::string *source) {
-  std::filesystem::path cpg(file);
-  for (const char *ext : {".cpg", ".CPG"}) {
-    cpg.replace_extension(ext);
-    FILE *f = fopen(cpg.string().c_str(), "rb");
-    if (!f) continue;
-    char text[64];
-    size_t n = fread(text, 1, sizeof text - 1, f);
-    fclose(f);
-    if (cursorcat::ParseEncodingName(std::string_view(text, n), out)) {
-      *source = cpg.filename().string();
-      return true;
-    }
+// The .cpg file beside a table: its name with the extension .cpg in any
+// case; "" when there is none.
+std::string CpgFile(const std::string &file) {
+  namespace fs = std::filesystem;
+  fs::path table(file);
+  fs::path exact = fs::path(table).replace_extension(".cpg");
+  std::error_code ec;
+  if (fs::is_regular_file(exact, ec)) return exact.string();
+  fs::path dir = table.has_parent_path() ? table.parent_path() : fs::path(".");
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path &p = it->path();
+    if (p.stem() == table.stem() && Lower(p.extension().string()) == ".cpg" &&
+        it->is_regular_file(ec))
+      return p.string();
   }
-  if (cursorcat::EncodingFromLanguageDriver(header.language_driver, out)) {
-    char byte[8];
-    snprintf(byte, sizeof byte, "0x%02X", header.language_driver);
-    *source = std::string("language driver ") + byte;
-    return true;
+  return "";
+}
+
+// The name a .cpg file holds, without a UTF-8 byte-order mark and the
+// blanks and NULs around it (writers pad with either).
+std::string CpgName(const std::string &path) {
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) return "";
+  char text[64];
+  size_t n = fread(text, 1, sizeof text, f);
+  fclose(f);
+  std::string name(text, n);
+  if (name.compare(0, 3, "\xEF\xBB\xBF") == 0) name.erase(0, 3);
+  const char *blank = " \t\r\n\v\f";
+  name.erase(name.find_last_not_of(std::string(blank) + '\0') + 1);
+  name.erase(0, name.find_first_not_of(std::string(blank) + '\0'));
+  return name;
+}
+
+// What a dBase table says of its code page: a .cpg file beside it first,
+// then its language-driver byte.
+struct TableCodePage {
+  bool known = false;   // names an encoding cursorcat knows
+  Encoding encoding;
+  std::string source;   // "x.cpg file", "language driver 0x03"
+  std::string unknown;  // what names one cursorcat does not know, or ""
+};
+
+// The code page the table names, if any.
+TableCodePage TableEncoding(const std::string &file, const cursorcat::DbfHeader &header) {
+  TableCodePage page;
+  std::string cpg = CpgFile(file);
+  if (!cpg.empty()) {
+    std::string name = CpgName(cpg);
+    page.source = std::filesystem::path(cpg).filename().string() + " file";
+    page.known = cursorcat::ParseEncodingName(name, &page.encoding);
+    if (page.known) return page;
+    if (!name.empty()) page.unknown = "the " + page.source + " names '" + name + "'";
   }
-  return false;
+  char byte[8];
+  snprintf(byte, sizeof byte, "0x%02X", header.language_driver);
+  page.known = cursorcat::EncodingFromLanguageDriver(header.language_driver, &page.encoding);
+  if (page.known) {
+    page.source = std::string("language driver ") + byte;
+    page.unknown.clear();
+  } else if (header.language_driver != 0 && page.unknown.empty()) {
+    page.unknown = std::string("the language driver ") + byte + " names a code page";
+  }
+  return page;
+}
+
+// Why a value that must be UTF-8 is not, and what to do: what the table
+// says of its character set, if anything, then how to give one.
+std::string NotUtf8Hint(const TableCodePage &page) {
+  const std::string give = "; give its character set with --encoding "
+                           "(cursorcat --list-encodings names them)";
+  if (page.known && page.encoding.kind == Encoding::kUtf8)
+    return ", though the " + page.source + " says it is" + give;
+  if (!page.unknown.empty())
+    return "; " + page.unknown + ", which cursorcat cannot decode" + give;
+  return ", and nothing in the file names its character set" + give;
 }
 
 // Prints one warning line.
@@ -529,6 +592,9 @@ int main(int argc, char **argv) {
     WriteOutput(list.data(), list.size());
     return CloseOutput() ? kExitOk : OutputFailed();
   }
+  // The rows are gathered in the writer's own buffer; without a second one
+  // in stdio, each write that fails is seen where it fails.
+  setvbuf(stdout, nullptr, _IONBF, 0);
   if (help || version) {
     if (help) WriteOutput(kUsage, strlen(kUsage));
     if (version) {
@@ -536,6 +602,12 @@ int main(int argc, char **argv) {
       WriteOutput(text, strlen(text));
     }
     return CloseOutput() ? kExitOk : OutputFailed();
+  }
+  std::string problem = cursorcat::PathProblem(options.file);
+  if (!problem.empty()) {
+    fprintf(stderr, "cursorcat: cannot open %s: %s\n", options.file.c_str(),
+            problem.c_str());
+    return kExitFailed;
   }
   std::string format =
       options.format.empty() ? FormatFromExtension(options.file) : options.format;
@@ -575,7 +647,7 @@ int main(int argc, char **argv) {
       &error);
   if (!plugin) {
     fprintf(stderr, "cursorcat: %s\n", error.c_str());
-    return kExitFailed;
+    return kExitNoPlugin;
   }
   auto cursor = plugin->OpenCursor(options.file);
   if (!cursor) {
@@ -595,17 +667,23 @@ int main(int argc, char **argv) {
   if (has_header)
     rule.binary_widths = cursorcat::BinaryFieldWidths(
         header_bytes.data(), header_bytes.size(), cursor->ColumnCount());
+  int warnings = 0;
+  std::string layout =
+      has_header ? cursorcat::OtherDescriptorLayout(header.version) : "";
+  if (!layout.empty()) {
+    Warn(layout + "; the columns shown follow the 32-byte layout and are likely wrong");
+    warnings++;
+  }
   // JSON is UTF-8: decode from the table's code page, or require UTF-8.
+  TableCodePage page;
   if (options.json && !rule.decode) {
-    std::string source;
-    if (has_header && TableEncoding(options.file, header, &encoding, &source) &&
-        encoding.kind != Encoding::kUtf8) {
-      rule.decoder.Open(encoding);
+    if (has_header) page = TableEncoding(options.file, header);
+    if (page.known && page.encoding.kind != Encoding::kUtf8) {
+      rule.decoder.Open(page.encoding);
       rule.decode = true;
-      rule.encoding_name = encoding.name + " (from the " + source + ")";
-    } else {
-      rule.require_utf8 = true;
+      rule.encoding_name = page.encoding.name + " (from the " + page.source + ")";
     }
+    rule.require_utf8 = !rule.decode;
   }
 
   std::vector<std::string> names;
@@ -615,15 +693,13 @@ int main(int argc, char **argv) {
   if (end == PrintEnd::kNotUtf8) {
     writer.Flush();
     if (!CloseOutput()) return OutputFailed();
-    fprintf(stderr,
-            "cursorcat: %s is not UTF-8; give its character set with "
-            "--encoding (e.g. --encoding=cp1252)\n",
-            Place(writer.row(), writer.column(), names).c_str());
+    fprintf(stderr, "cursorcat: %s is not UTF-8%s\n",
+            Place(writer.row(), writer.column(), names).c_str(),
+            NotUtf8Hint(page).c_str());
     return kExitFailed;
   }
   if (end == PrintEnd::kWriteFailed || !CloseOutput()) return OutputFailed();
-  int warnings =
-      WarnOfDroppedData(options.file, format, has_header ? &header : nullptr);
+  warnings += WarnOfDroppedData(options.file, format, has_header ? &header : nullptr);
   const Replacements &replaced = writer.replaced();
   if (replaced.values > 0) {
     Warn(std::to_string(replaced.values) + (replaced.values == 1 ? " value" : " values") +

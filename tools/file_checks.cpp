@@ -21,19 +21,7 @@ namespace cursorcat {
 
 namespace {
 
-enum {
-  kHeaderSize = 32,
-  kDescriptorSize = 32,
-  kDescriptorEnd = 0x0D,
-  kWidthByte = 16,
-  kNameBytes = 11,
-  kEndOfFileByte = 0x1A,
-};
-
-// Little-endian 16-bit number at p, taken as signed.
-int32_t ReadInt16(const unsigned char *p) {
-  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
-}
+enum { kEndOfFileByte = 0x1A };
 
 // printf into a std::string.
 template <typename... Args>
@@ -43,12 +31,47 @@ std::string Format(const char *format, Args... args) {
   return text;
 }
 
-// The field name of descriptor i: its bytes before the first zero.
+// The field name of descriptor i.
 std::string FieldName(const unsigned char *bytes, int32_t i) {
-  const char *name = reinterpret_cast<const char *>(bytes) + kHeaderSize +
-                     i * kDescriptorSize;
-  return std::string(name, strnlen(name, kNameBytes));
+  int32_t length;
+  const char *name = DBFFieldName(bytes, i, &length);
+  return std::string(name, static_cast<size_t>(length));
 }
+
+// Why the descriptor walk refuses the table, or "".
+std::string FieldListRefusal(const unsigned char *bytes, size_t count,
+                             const DBFHeaderNumbers &h) {
+  int32_t fields =
+      DBFCountDescriptors(bytes, static_cast<uint32_t>(count), h.header_length);
+  if (fields < 0)
+    return count >= kFirstReadSize
+               ? "the field list does not end within the first 8192 bytes"
+               : "the file ends inside the field list";
+  DBFFieldWalk walk;
+  for (int32_t i = 0; i < fields; i++) {
+    DBFFieldPlace place;
+    if (!DBFNextField(bytes, i, h.record_length, &walk, &place))
+      return Format("field %d (%s) ends at byte %u, past the %d-byte record",
+                    i + 1, FieldName(bytes, i).c_str(), walk.next_offset,
+                    h.record_length);
+  }
+  return "";
+}
+
+// A table version whose field descriptors are not 32 bytes long.
+struct OtherLayout {
+  unsigned char version;
+  const char *name;
+  int descriptor_size;
+};
+
+// dBase II keeps 16-byte descriptors after an 8-byte header; dBase 7 keeps
+// 48-byte ones after a 68-byte header, with and without a memo file.
+const OtherLayout kOtherLayouts[] = {
+    {0x02, "dBase II", 16},
+    {0x04, "dBase 7", 48},
+    {0x8C, "dBase 7", 48},
+};
 
 #if defined(_WIN32)
 // The system's words for an error code, without the line end.
@@ -60,78 +83,118 @@ std::string SystemMessage(DWORD code) {
     n--;
   return n ? std::string(text, n) : Format("error %lu", code);
 }
+
+// Why a path cannot be opened, in the words cursorcat uses.
+std::string OpenErrorText(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+      return "no such file";
+    case ERROR_ACCESS_DENIED:
+      return "permission denied";
+    case ERROR_FILENAME_EXCED_RANGE:
+      return "path too long";
+    case ERROR_SHARING_VIOLATION:
+      return "in use by another program";
+    default:
+      return SystemMessage(code);
+  }
+}
+#else
+// Why a path cannot be opened, in the words cursorcat uses.
+std::string OpenErrorText(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return "no such file";
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case ENAMETOOLONG:
+      return "path too long";
+    case EISDIR:
+      return "is a directory";
+    default:
+      return strerror(error);
+  }
+}
 #endif
 
 }  // namespace
 
 bool ReadDbfHeader(const unsigned char *bytes, size_t count, DbfHeader *out) {
-  if (count < kHeaderSize) return false;
-  out->header_length = ReadInt16(bytes + 8);
-  out->record_length = ReadInt16(bytes + 10);
-  out->language_driver = bytes[29];
+  DBFHeaderNumbers numbers;
+  if (DBFReadHeaderNumbers(bytes, static_cast<uint32_t>(count), &numbers) ==
+      kDBFHeaderShort)
+    return false;
+  out->header_length = numbers.header_length;
+  out->record_length = numbers.record_length;
+  out->version = bytes[kDBFVersionByte];
+  out->language_driver = bytes[kDBFLanguageDriverByte];
   return true;
 }
 
+std::string OtherDescriptorLayout(unsigned char version) {
+  for (const OtherLayout &l : kOtherLayouts)
+    if (l.version == version)
+      return Format("the version byte 0x%02X marks a %s table, whose field "
+                    "descriptors are %d bytes long",
+                    version, l.name, l.descriptor_size);
+  return "";
+}
+
 std::string DbfRefusal(const unsigned char *bytes, size_t count) {
-  DbfHeader h;
-  if (!ReadDbfHeader(bytes, count, &h))
-    return Format("the file has %d bytes, fewer than a 32-byte header",
-                  static_cast<int>(count));
-  if (h.header_length < kHeaderSize)
-    return Format("header length %d is out of range (32 or more)", h.header_length);
-  if (h.record_length <= 0 || h.record_length > kMaxDbfRecordLength)
-    return Format("record length %d is out of range (1 to 8000)", h.record_length);
-  // The field list ends at a 0x0D or where a descriptor would reach the
-  // records; it must do so within the first read.
-  int32_t fields = 0;
-  for (size_t p = kHeaderSize;; p += kDescriptorSize, fields++) {
-    if (p < count && bytes[p] == kDescriptorEnd) break;
-    if (p + kDescriptorSize > static_cast<size_t>(h.header_length)) break;
-    if (p + kDescriptorSize > count)
-      return count >= kFirstReadSize
-                 ? "the field list does not end within the first 8192 bytes"
-                 : "the file ends inside the field list";
+  DBFHeaderNumbers h;
+  std::string why;
+  switch (DBFReadHeaderNumbers(bytes, static_cast<uint32_t>(count), &h)) {
+    case kDBFHeaderShort:
+      why = Format("the file has %d bytes, fewer than a 32-byte header",
+                   static_cast<int>(count));
+      break;
+    case kDBFHeaderLengthBad:
+      why = Format("header length %d is out of range (32 or more)", h.header_length);
+      break;
+    case kDBFRecordLengthBad:
+      why = Format("record length %d is out of range (1 to %d)", h.record_length,
+                   static_cast<int>(kDBFMaxRecordLength));
+      break;
+    case kDBFHeaderFits:
+      why = FieldListRefusal(bytes, count, h);
+      break;
   }
-  uint32_t offset = 1;
-  for (int32_t i = 0; i < fields; i++) {
-    offset += bytes[kHeaderSize + i * kDescriptorSize + kWidthByte];
-    if (offset > static_cast<uint32_t>(h.record_length))
-      return Format("field %d (%s) ends at byte %u, past the %d-byte record",
-                    i + 1, FieldName(bytes, i).c_str(), offset, h.record_length);
-  }
+  // The reason found from another layout's bytes would only mislead.
+  std::string layout = count > 0 ? OtherDescriptorLayout(bytes[kDBFVersionByte]) : "";
+  if (!why.empty() && !layout.empty())
+    return layout + ", not the 32-byte kind this reader reads";
+  return why;
+}
+
+std::string PathProblem(const std::string &path) {
+#if defined(_WIN32)
+  // The plug-ins take ANSI paths of fewer than MAX_PATH characters.
+  if (path.size() >= MAX_PATH) return "path too long";
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return OpenErrorText(GetLastError());
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "is a directory";
+#else
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return OpenErrorText(errno);
+  if (S_ISDIR(st.st_mode)) return "is a directory";
+#endif
   return "";
 }
 
 std::string FirstRead(const std::string &path, std::vector<unsigned char> *bytes) {
   bytes->assign(kFirstReadSize, 0);
+  std::string problem = PathProblem(path);
+  if (!problem.empty()) return problem;
 #if defined(_WIN32)
-  // The plug-ins take ANSI paths of fewer than MAX_PATH characters.
-  if (path.size() >= MAX_PATH) return "path too long";
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return "is a directory";
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    DWORD code = GetLastError();
-    switch (code) {
-      case ERROR_FILE_NOT_FOUND:
-      case ERROR_PATH_NOT_FOUND:
-      case ERROR_INVALID_DRIVE:
-      case ERROR_BAD_NETPATH:
-        return "no such file";
-      case ERROR_ACCESS_DENIED:
-        return "permission denied";
-      case ERROR_FILENAME_EXCED_RANGE:
-        return "path too long";
-      case ERROR_SHARING_VIOLATION:
-        return "in use by another program";
-      default:
-        return SystemMessage(code);
-    }
-  }
+  if (file == INVALID_HANDLE_VALUE) return OpenErrorText(GetLastError());
   DWORD got = 0;
   BOOL ok = ReadFile(file, bytes->data(), kFirstReadSize, &got, nullptr);
   DWORD code = GetLastError();
@@ -141,26 +204,7 @@ std::string FirstRead(const std::string &path, std::vector<unsigned char> *bytes
   int fd;
   do fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    switch (errno) {
-      case ENOENT:
-        return "no such file";
-      case EACCES:
-      case EPERM:
-        return "permission denied";
-      case ENAMETOOLONG:
-        return "path too long";
-      case EISDIR:
-        return "is a directory";
-      default:
-        return strerror(errno);
-    }
-  }
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    return "is a directory";
-  }
+  if (fd < 0) return OpenErrorText(errno);
   // A FIFO with no writer reads as empty, as the plug-ins see it.
   ssize_t got;
   do got = read(fd, bytes->data(), kFirstReadSize);

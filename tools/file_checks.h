@@ -9,19 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "dbf_layout.h"
+
 namespace cursorcat {
 
 enum {
-  kFirstReadSize = 8192,      // the plug-ins take a dBase header from this
+  kFirstReadSize = kDBFFirstRead,  // the plug-ins take a dBase header from this
   kMaxCsvLine = 8191,         // longer lines end a CSV file's rows
   kMaxCsvFields = 128,        // further fields of a line are dropped
-  kMaxDbfRecordLength = 8000,
 };
 
 // The numbers of a dBase header cursorcat uses.
 struct DbfHeader {
   int32_t header_length = 0;  // signed 16-bit in the file
   int32_t record_length = 0;  // signed 16-bit in the file
+  unsigned char version = 0;
   unsigned char language_driver = 0;
 };
 
@@ -29,9 +31,22 @@ struct DbfHeader {
 // there are fewer than 32.
 bool ReadDbfHeader(const unsigned char *bytes, size_t count, DbfHeader *out);
 
+// Where a table's version byte says its field descriptors are not the
+// 32-byte kind the dBase reader walks: "the version byte 0x04 marks a
+// dBase 7 table, whose field descriptors are 48 bytes long"; "" for the
+// versions written with 32-byte descriptors, and for unknown ones.
+std::string OtherDescriptorLayout(unsigned char version);
+
 // Why the dBase reader's open rules refuse a table whose first read gave
-// these bytes, or "" when they accept it.
+// these bytes, or "" when they accept it. A refused table of another
+// descriptor layout is refused for its version.
 std::string DbfRefusal(const unsigned char *bytes, size_t count);
+
+// Why the path names no file the plug-ins could read, from the file system
+// alone: "no such file", "is a directory", "path too long", "permission
+// denied" (a folder on the way cannot be searched) or the system's own
+// words; "" when it names something that is not a folder.
+std::string PathProblem(const std::string &path);
 
 // The first read of a file (up to 8192 bytes) as the plug-ins make it; ""
 // when it succeeds, else why the file cannot be opened or read: "no such

@@ -121,3 +121,62 @@ HEBREW = "\u05e9\u05c1\u05b8\u05dc\u05d5\u05b9\u05dd"
 write("cp1255_driver.dbf", dbf([("WORD", 10)], [(False, [HEBREW.encode("cp1255")])],
                                driver=0x7D))
 expect("cp1255_driver.jsonl", ('["WORD"]\n["%s"]\n' % HEBREW).encode("utf-8"))
+# A .cpg beside its table: with a UTF-8 byte-order mark and NUL padding,
+# under an extension in mixed case; one saying UTF-8 against a language
+# driver that names cp1252; one naming no character set cursorcat knows.
+write("cpg_padded.dbf", dbf([("WORD", 8)], [(False, ["\u041f\u0440\u0438".encode("cp1251")])]))
+write("cpg_padded.Cpg", b"\xef\xbb\xbf1251 \0\0\0")
+write("cpg_utf8.dbf", dbf(FIELDS, [(False, [b"Ada", "K\u00f6ln".encode("utf-8")])], driver=0x03))
+write("cpg_utf8.CPG", b"UTF-8")
+write("cpg_unknown.dbf", dbf(FIELDS, CITIES))
+write("cpg_unknown.cpg", b"Klingon\n")
+# A value holding a CR, which CSV output must quote.
+write("cr_value.dbf", dbf([("NOTE", 5)], [(False, [b"a\rb"])]))
+# A table whose header length runs past the end of the file.
+write("ends_in_header.dbf", dbf(FIELDS, [], header_length=200)[:32 + 64 + 1])
+# A 128-byte line of 129 fields, the shortest that is cut.
+write("wide_short_line.csv", b"," * 128 + b"\nnext\n")
+
+
+def dbase7(version, fields, records):
+    """A dBase 7 table: a 68-byte header (the language driver's name at
+    byte 32) and 48-byte field descriptors of character fields."""
+    record_length = 1 + sum(w for _, w in fields)
+    header_length = 68 + 48 * len(fields) + 1
+    out = bytearray(struct.pack("<BBBBIhh17xB2x32s4x", version, 126, 12, 22,
+                                len(records), header_length, record_length,
+                                0x57, b"DB win ANSI"))
+    for name, width in fields:
+        out += struct.pack("<32scBB13x", name.encode(), b"C", width, 0)
+    out += b"\x0d"
+    for values in records:
+        out += b" " + b"".join(v.ljust(w) for (_, w), v in zip(fields, values))
+    return bytes(out) + b"\x1a"
+
+
+def dbase2(fields, records):
+    """A dBase II table: an 8-byte header and 16-byte field descriptors in
+    a 521-byte header, records after it."""
+    record_length = 1 + sum(w for _, w in fields)
+    out = bytearray(struct.pack("<BHBBBh", 0x02, len(records), 12, 24, 126,
+                                record_length))
+    address = 1
+    for name, width in fields:
+        out += struct.pack("<11scBHB", name.encode(), b"C", width, address, 0)
+        address += width
+    out += b"\x0d"
+    out += b"\0" * (521 - len(out))
+    for values in records:
+        out += b" " + b"".join(v.ljust(w) for (_, w), v in zip(fields, values))
+    return bytes(out) + b"\x1a"
+
+
+# Tables of the versions whose descriptors are not 32 bytes long, with
+# short field names and with long ones.
+PEOPLE = [[b"Ada", b"London"], [b"Bo", b"Oslo"]]
+for version, name in ((0x04, "dbase7"), (0x8C, "dbase7_memo")):
+    write(name + "_short.dbf", dbase7(version, [("NAME", 6), ("CITY", 8)], PEOPLE))
+    write(name + "_long.dbf", dbase7(version, [("CUSTOMER_NAME", 6),
+                                               ("CUSTOMER_CITY", 8)], PEOPLE))
+write("dbase2_short.dbf", dbase2([("NAME", 6), ("CITY", 8)], PEOPLE))
+write("dbase2_long.dbf", dbase2([("CUSTOMERNAM", 6), ("CUSTOMERCIT", 8)], PEOPLE))

@@ -16,3 +16,5 @@ if(CMAKE_HOST_UNIX)
 endif()
 string(REPEAT "1,abc,def\n" 20000 rows)
 file(WRITE ${DIR}/big.csv "${rows}")
+# A file whose name reads like an option.
+file(WRITE ${DIR}/--strict.csv "a,b\n")

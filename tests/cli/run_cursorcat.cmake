@@ -4,18 +4,36 @@
 # expected output), STDOUT_REGEX, STDERR_REGEX (without it stderr must be empty),
 # STDERR_LINES (how many lines stderr may hold; default 1), STDOUT_TO (a
 # file or device to write the output to), CLOSE_STDOUT (run with the output
-# closed) and SKIP_AS_ROOT (a check that means nothing to root). A test
-# that cannot be made here prints "skipped: <why>".
+# closed), WORKING_DIRECTORY (where to run it) and UNPRIVILEGED (a check
+# that means nothing to root, who reads every file: as root, cursorcat runs
+# as the user nobody). A test that cannot be made here prints "skipped:
+# <why>".
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 string(REPLACE "|" ";" ARGS "${ARGS}")
-if(SKIP_AS_ROOT)
+set(as_user)
+if(UNPRIVILEGED)
   execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(uid STREQUAL "0")
-    message("skipped: root reads and searches every file")
-    return()
+    find_program(SETPRIV setpriv)
+    if(NOT SETPRIV)
+      message("skipped: no setpriv to run the check as a user other than root")
+      return()
+    endif()
+    set(as_user ${SETPRIV} --reuid=65534 --regid=65534 --clear-groups)
+    if(CURSORCAT MATCHES "\\.exe$")
+      # Wine runs only in a prefix of the user's own: nobody gets a
+      # throwaway one, made before the run so its making says nothing.
+      string(RANDOM LENGTH 12 tag)
+      set(wine_prefix /tmp/vrix-wine-nobody-${tag})
+      file(MAKE_DIRECTORY ${wine_prefix})
+      execute_process(COMMAND chown 65534:65534 ${wine_prefix})
+      list(APPEND as_user env WINEPREFIX=${wine_prefix} HOME=${wine_prefix})
+      execute_process(COMMAND ${as_user} ${EMULATOR} wineboot -i
+                      INPUT_FILE /dev/null OUTPUT_QUIET ERROR_QUIET)
+    endif()
   endif()
 endif()
-set(command ${EMULATOR} ${CURSORCAT} ${ARGS})
+set(command ${as_user} ${EMULATOR} ${CURSORCAT} ${ARGS})
 set(redirect)
 if(CLOSE_STDOUT)
   if(NOT CMAKE_HOST_UNIX)
@@ -33,11 +51,22 @@ if(DEFINED STDOUT_TO)
 else()
   set(redirect OUTPUT_VARIABLE out)
 endif()
+set(where)
+if(DEFINED WORKING_DIRECTORY)
+  set(where WORKING_DIRECTORY ${WORKING_DIRECTORY})
+endif()
 execute_process(
   COMMAND ${command}
+  ${where}
   RESULT_VARIABLE code
   ${redirect}
   ERROR_VARIABLE err)
+if(DEFINED wine_prefix)
+  get_filename_component(wine_dir ${EMULATOR} DIRECTORY)
+  find_program(WINESERVER wineserver HINTS ${wine_dir})
+  execute_process(COMMAND ${as_user} ${WINESERVER} -k OUTPUT_QUIET ERROR_QUIET)
+  file(REMOVE_RECURSE ${wine_prefix})
+endif()
 if(NOT code STREQUAL EXIT_CODE)
   message(FATAL_ERROR "exit code ${code}, expected ${EXIT_CODE}\nstderr: ${err}")
 endif()

@@ -1,0 +1,83 @@
+// The dBase header as the table cursor reads it: the offsets of the header
+// numbers, the open limits and the walk over the field descriptors. Both the
+// plug-in's open and cursorcat's refusal reasons are built on these, so the
+// two cannot disagree about a table.
+//
+// File layout as read (little-endian):
+//   byte 0       version: not consulted by the cursor; cursorcat names the
+//                versions whose descriptors are not the 32-byte kind
+//   byte 4..7    number of records: not consulted, rows end with the data
+//   byte 8..9    header length, signed: file offset of the first record
+//   byte 10..11  record length, signed, deletion flag byte included
+//   byte 29      language driver: not consulted by the cursor
+//   byte 32..    32-byte field descriptors, ended by a 0x0D byte
+//     descriptor byte 0..10  field name, ended by a zero byte
+//     descriptor byte 16     field width
+//   header length..  records: flag byte ('*' = deleted), then the fields
+#ifndef VRIX_DBF_LAYOUT_H
+#define VRIX_DBF_LAYOUT_H
+
+#include <stdint.h>
+
+enum {
+  kDBFVersionByte = 0,
+  kDBFHeaderLengthAt = 8,
+  kDBFRecordLengthAt = 10,
+  kDBFLanguageDriverByte = 29,
+  kDBFHeaderSize = 32,
+  kDBFDescriptorSize = 32,
+  kDBFDescriptorEnd = 0x0D,
+  kDBFNameBytes = 11,
+  kDBFWidthByte = 16,
+  kDBFFirstRead = 8192,        // header and field list come from this read
+  kDBFMaxRecordLength = 8000,  // a compacted buffer always holds a record
+};
+
+// The header numbers the cursor opens a table by.
+struct DBFHeaderNumbers {
+  int32_t header_length;  // signed 16-bit in the file
+  int32_t record_length;  // signed 16-bit in the file
+};
+
+// What the header numbers say of a table: it may open, or the first rule
+// it breaks.
+enum DBFHeaderCheck {
+  kDBFHeaderFits,
+  kDBFHeaderShort,        // fewer than 32 bytes
+  kDBFHeaderLengthBad,    // below 32
+  kDBFRecordLengthBad,    // not 1 to 8000
+};
+
+// Takes the header numbers from the first count bytes of a table and
+// checks them against the open limits.
+DBFHeaderCheck DBFReadHeaderNumbers(const unsigned char *bytes, uint32_t count,
+                                    DBFHeaderNumbers *out);
+
+// Number of field descriptors in the first count bytes, or -1 when the
+// field list runs past them. The list ends at a 0x0D or where a descriptor
+// would reach the header length, where the records begin.
+int32_t DBFCountDescriptors(const unsigned char *bytes, uint32_t count,
+                            int32_t header_length);
+
+// The place of one field inside a record.
+struct DBFFieldPlace {
+  uint32_t offset;
+  uint32_t width;
+};
+
+// Walks the fields in descriptor order, each starting where the one before
+// ended, the first after the flag byte.
+struct DBFFieldWalk {
+  uint32_t next_offset = 1;
+};
+
+// The place of descriptor i's field (descriptors before it walked already);
+// false when it would end past a record of record_length bytes.
+bool DBFNextField(const unsigned char *bytes, int32_t i, int32_t record_length,
+                  DBFFieldWalk *walk, DBFFieldPlace *out);
+
+// The name bytes of descriptor i and their count: those before the first
+// zero byte, at most eleven.
+const char *DBFFieldName(const unsigned char *bytes, int32_t i, int32_t *length);
+
+#endif
