@@ -14,7 +14,9 @@
 #include "text_encoding.h"
 
 #if !defined(_WIN32)
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 using cursorcat::Decoder;
@@ -176,6 +178,55 @@ TEST(CsvLossTest, LinesAcrossTheScansChunksKeepTheirNumbers) {
   EXPECT_EQ(loss.long_line, long_line);
 }
 
+struct QuotingCase {
+  const char *what;
+  std::string bytes;
+  int64_t first_line;  // 0: no line is marked
+  int64_t lines;
+};
+
+// The chunks of ScanCsvLoss are 64 KB: lines up to offset at, "x" each
+// and an empty one last when at is odd; at / 2 + at % 2 lines.
+std::string LinesUpTo(size_t at) {
+  std::string bytes;
+  while (bytes.size() + 2 <= at) bytes += "x\n";
+  return bytes + std::string(at - bytes.size(), '\n');
+}
+
+// Where a standard (RFC 4180) reader keeps a comma or a line end inside a
+// quoted field, which this reader splits; line numbers as the other
+// warnings count them.
+TEST(CsvQuotingTest, LinesAStandardReaderReadsOtherwise) {
+  const size_t chunk = 65536;
+  const QuotingCase cases[] = {
+      {"no quotes", "a,b\nc\n", 0, 0},
+      {"a comma inside quotes", "\"a,b\"\n", 1, 1},
+      {"a doubled quote alone", "\"a\"\"b\",\"\"\"\"\n", 0, 0},
+      {"an empty quoted field", "\"\",a,\"\"\n", 0, 0},
+      {"a doubled quote last in the field", "\"a\"\"\",b\n", 0, 0},
+      {"a comma after a doubled quote", "\"\"\"a,b\"\"\"\n", 1, 1},
+      {"a quote inside an unquoted field", "x\"a,b\"\n", 0, 0},
+      {"text after the closing quote", "\"a\"b,c\n\"a\" ,\"b,c\"\n", 2, 1},
+      {"an LF inside quotes", "a,\"b\nc\",d\n", 1, 1},
+      {"CR LF and CR inside quotes", "\"a\r\nb\rc\"\n", 1, 2},
+      {"an LF after a doubled quote", "\"a\"\"\nb\"\n", 1, 1},
+      {"a quote opening the field after a CR", "x\r\"a,b\"\n", 2, 1},
+      {"empty lines count", "\n\r\n\"x,y\"\n", 3, 1},
+      {"a quote never closed", "\"a\nb,c", 1, 2},
+      {"one mark per line", "\"a,b\",\"c,d\"\n\"e,f\"\n", 1, 2},
+      {"a doubled quote across chunks", LinesUpTo(chunk - 3) + "\"q\"\",z\"\n", 32768, 1},
+      {"a field opened after a chunk's last comma", LinesUpTo(chunk - 1) + ",\"a,b\"\n", 32769, 1},
+      {"not after the long line", "\"a\n" + std::string(9000, 'b') + "\n\"c,d\"\n", 1, 1},
+  };
+  for (const QuotingCase &c : cases) {
+    cursorcat::CsvLoss loss;
+    ASSERT_TRUE(cursorcat::ScanCsvLoss(testsupport::WriteTempFile("q.csv", c.bytes), &loss))
+        << c.what;
+    EXPECT_EQ(loss.first_quoted_line, c.first_line) << c.what;
+    EXPECT_EQ(loss.quoted_lines, c.lines) << c.what;
+  }
+}
+
 // Reads one JSON string at p: every byte well-formed UTF-8, no raw control
 // character, escapes as JSON has them.
 bool ParseJsonString(const char *&p, const char *end, std::string *out) {
@@ -248,6 +299,58 @@ std::pair<std::string, int> RunCursorcat(const std::string &args) {
 #endif
   return {out, code};
 }
+
+#if !defined(_WIN32)
+// Whether process pid holds a file open whose path starts with prefix.
+bool HoldsFileIn(pid_t pid, const std::string &prefix) {
+  std::error_code ec;
+  for (const auto &fd : std::filesystem::directory_iterator(
+           "/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+    if (target.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
+}
+
+// Standard input is spooled into TMPDIR; nothing is left there when
+// cursorcat ends, nor when a signal stops it while it spools.
+TEST(CursorcatSpoolTest, NothingIsLeftInTheTemporaryFolder) {
+  const std::string dir = testsupport::TempDir() + "/spool";
+  std::filesystem::create_directories(dir);
+  const std::string command = "exec " VRIX_CURSORCAT_EMULATOR "\"" +
+                              testhost::ExecutableDir() + "/cursorcat\" --format=csv -";
+  for (int signal_number : {0, SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    SCOPED_TRACE(signal_number);
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(input[0], 0);
+      close(input[0]);
+      close(input[1]);
+      freopen("/dev/null", "w", stdout);
+      setenv("TMPDIR", dir.c_str(), 1);
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    close(input[0]);
+    ASSERT_EQ(write(input[1], "a,b\n", 4), 4);
+    // Until the spool is open, so the signal meets it.
+    for (int i = 0; i < 1000 && !HoldsFileIn(pid, dir + "/cursorcat-"); i++) usleep(10000);
+    EXPECT_TRUE(HoldsFileIn(pid, dir + "/cursorcat-"));
+    if (signal_number != 0) kill(pid, signal_number);
+    close(input[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (signal_number == 0)
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    else
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number);
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+  }
+  std::filesystem::remove(dir);
+}
+#endif
 
 TEST(CursorcatCorpusTest, JsonLinesAreValidUtf8OrTheOutputStops) {
   std::string dir = testsupport::CorpusDir();
