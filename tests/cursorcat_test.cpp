@@ -16,7 +16,6 @@
 #if !defined(_WIN32)
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 using cursorcat::Decoder;
@@ -301,54 +300,49 @@ std::pair<std::string, int> RunCursorcat(const std::string &args) {
 }
 
 #if !defined(_WIN32)
-// Whether process pid holds a file open whose path starts with prefix.
-bool HoldsFileIn(pid_t pid, const std::string &prefix) {
-  std::error_code ec;
-  for (const auto &fd : std::filesystem::directory_iterator(
-           "/proc/" + std::to_string(pid) + "/fd", ec)) {
-    std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
-    if (target.compare(0, prefix.size(), prefix) == 0) return true;
-  }
-  return false;
-}
-
 // Standard input is spooled into TMPDIR; nothing is left there when
-// cursorcat ends, nor when a signal stops it while it spools.
+// cursorcat ends, nor when a signal stops it while it spools. A shell
+// feeds it through a FIFO, waits until it holds its spool open, and sends
+// the signal (0: closes the input instead); the exit status comes back.
 TEST(CursorcatSpoolTest, NothingIsLeftInTheTemporaryFolder) {
-  const std::string dir = testsupport::TempDir() + "/spool";
-  std::filesystem::create_directories(dir);
-  const std::string command = "exec " VRIX_CURSORCAT_EMULATOR "\"" +
-                              testhost::ExecutableDir() + "/cursorcat\" --format=csv -";
+  namespace fs = std::filesystem;
+  const std::string dir = testsupport::TempDir() + "/spool", fifo = dir + ".fifo";
+  fs::create_directories(dir);
   for (int signal_number : {0, SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     SCOPED_TRACE(signal_number);
-    int input[2];
-    ASSERT_EQ(pipe(input), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-      dup2(input[0], 0);
-      close(input[0]);
-      close(input[1]);
-      freopen("/dev/null", "w", stdout);
-      setenv("TMPDIR", dir.c_str(), 1);
-      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    close(input[0]);
-    ASSERT_EQ(write(input[1], "a,b\n", 4), 4);
-    // Until the spool is open, so the signal meets it.
-    for (int i = 0; i < 1000 && !HoldsFileIn(pid, dir + "/cursorcat-"); i++) usleep(10000);
-    EXPECT_TRUE(HoldsFileIn(pid, dir + "/cursorcat-"));
-    if (signal_number != 0) kill(pid, signal_number);
-    close(input[1]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    if (signal_number == 0)
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    else
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number);
-    EXPECT_TRUE(std::filesystem::is_empty(dir));
+    const std::string stop = signal_number ? "kill -" + std::to_string(signal_number) + " $pid"
+                                           : "exec 4>&-";
+    const std::string script =
+        "TMPDIR='" + dir + "'; export TMPDIR\n"
+        "rm -f '" + fifo + "'; mkfifo '" + fifo + "' || exit 99\n"
+        // A job started with & ignores SIGINT unless told otherwise.
+        "env --default-signal " VRIX_CURSORCAT_EMULATOR "'" + testhost::ExecutableDir() +
+        "/cursorcat' --format=csv - < '" + fifo + "' > /dev/null &\n"
+        "pid=$!\n"
+        "exec 4> '" + fifo + "'\n"
+        "echo a,b >&4\n"
+        "i=0\n"
+        "while [ $i -lt 1000 ] && ! ls -l /proc/$pid/fd | grep -q '" + dir + "/cursorcat-'; do\n"
+        "  sleep 0.01; i=$((i + 1))\n"
+        "done\n"
+        "[ $i -lt 1000 ] || echo never spooled\n" +
+        stop + "\n"
+        "wait $pid\n"
+        "echo $?\n"
+        "exec 4>&-\n"
+        "rm -f '" + fifo + "'\n";
+    const std::string script_file = testsupport::WriteTempFile("spool.sh", script);
+    FILE *shell = popen(("sh '" + script_file + "'").c_str(), "r");
+    ASSERT_TRUE(shell);
+    std::string out;
+    char chunk[256];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, shell)) > 0;) out.append(chunk, n);
+    pclose(shell);
+    fs::remove(script_file);
+    EXPECT_EQ(out, std::to_string(signal_number ? 128 + signal_number : 0) + "\n");
+    EXPECT_TRUE(fs::is_empty(dir));
   }
-  std::filesystem::remove(dir);
+  fs::remove(dir);
 }
 #endif
 

@@ -77,10 +77,12 @@ void OnSignal(int signal_number) {
   raise(signal_number);
 }
 
-// Removes the spool at exit and on the signals that end a process.
+// Removes the spool at exit and on the signals that end a process; a
+// signal ignored stays ignored.
 void CatchExits() {
   atexit(RemoveSpoolName);
-  for (int s : kSignals) signal(s, OnSignal);
+  for (int s : kSignals)
+    if (signal(s, OnSignal) == SIG_IGN) signal(s, SIG_IGN);
 }
 #endif
 
