@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "file_checks.h"
+#include "one_shot_pipe.h"
 #include "test_support.h"
 #include "text_encoding.h"
 
@@ -343,6 +344,19 @@ TEST(CursorcatSpoolTest, NothingIsLeftInTheTemporaryFolder) {
     EXPECT_TRUE(fs::is_empty(dir));
   }
   fs::remove(dir);
+}
+#endif
+
+#if defined(_WIN32)
+// A named pipe reports its end as a broken pipe, which the plug-in would
+// take for a failed read; cursorcat spools it first, so its last line,
+// without a line end, is a row as in a file.
+TEST(CursorcatPipeTest, ANamedPipeGivesWhatAFileGives) {
+  testsupport::OneShotPipe pipe("a,b\r\nc");
+  ASSERT_TRUE(pipe.made());
+  auto [out, code] = RunCursorcat("--format=csv " + pipe.name());
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(out, "a,b\nc\n");
 }
 #endif
 
