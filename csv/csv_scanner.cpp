@@ -2,8 +2,10 @@
 // fields in place.
 //
 // A line ends at CR, LF, or CR LF when both bytes are buffered; empty lines
-// give no row. A quote opening a field is dropped, "" inside a field gives
-// one quote and any other quote is dropped; a comma always ends a field.
+// give no row. The end of the file ends the last line too; a failed read
+// does not: the bytes after the last line end are then no row. A quote
+// opening a field is dropped, "" inside a field gives one quote and any
+// other quote is dropped; a comma always ends a field.
 //
 // Bytes are classified as they arrive: their line-end, comma and quote
 // bits go into the state's masks, and the line search, the field split and
@@ -152,8 +154,10 @@ bool CSVScanLine(CSVCursorState *s) {
       Compact(s);
       if (in->fill == kReadBufferSize) return false;  // line too long
       if (ReadBufferRefill(in) > 0) continue;
-      if (in->failed) return false;  // a cut line is no row
-      end = next = in->fill;  // the last line needs no line end
+      // The last line needs no line end, but a line a failed read cut is
+      // no row: only the end of the file ends a line without one.
+      if (in->failed) return false;
+      end = next = in->fill;
       quoted = NextSetBit(s->quotes, in->scan, end) < end;
     } else if (in->bytes[end] == '\r' && next < in->fill &&
                in->bytes[next] == '\n') {

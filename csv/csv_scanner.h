@@ -31,7 +31,8 @@ struct CSVCursorState {
 };
 
 // Splits the next non-empty line into fields, in place in the buffer.
-// False when there is no further line, or the next one exceeds 8191 bytes.
+// False when there is no further line, the next one exceeds 8191 bytes, or
+// a read failed before the next line end.
 bool CSVScanLine(CSVCursorState *s);
 
 #endif

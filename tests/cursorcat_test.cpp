@@ -10,10 +10,12 @@
 #include <sstream>
 
 #include "file_checks.h"
+#include "one_shot_pipe.h"
 #include "test_support.h"
 #include "text_encoding.h"
 
 #if !defined(_WIN32)
+#include <signal.h>
 #include <sys/wait.h>
 #endif
 
@@ -151,6 +153,55 @@ TEST(CsvLossTest, LinesAcrossTheScansChunksKeepTheirNumbers) {
   EXPECT_EQ(loss.long_line, long_line);
 }
 
+struct QuotingCase {
+  const char *what;
+  std::string bytes;
+  int64_t first_line;  // 0: no line is marked
+  int64_t lines;
+};
+
+// The chunks of ScanCsvLoss are 64 KB: lines up to offset at, "x" each
+// and an empty one last when at is odd; at / 2 + at % 2 lines.
+std::string LinesUpTo(size_t at) {
+  std::string bytes;
+  while (bytes.size() + 2 <= at) bytes += "x\n";
+  return bytes + std::string(at - bytes.size(), '\n');
+}
+
+// Where a standard (RFC 4180) reader keeps a comma or a line end inside a
+// quoted field, which this reader splits; line numbers as the other
+// warnings count them.
+TEST(CsvQuotingTest, LinesAStandardReaderReadsOtherwise) {
+  const size_t chunk = 65536;
+  const QuotingCase cases[] = {
+      {"no quotes", "a,b\nc\n", 0, 0},
+      {"a comma inside quotes", "\"a,b\"\n", 1, 1},
+      {"a doubled quote alone", "\"a\"\"b\",\"\"\"\"\n", 0, 0},
+      {"an empty quoted field", "\"\",a,\"\"\n", 0, 0},
+      {"a doubled quote last in the field", "\"a\"\"\",b\n", 0, 0},
+      {"a comma after a doubled quote", "\"\"\"a,b\"\"\"\n", 1, 1},
+      {"a quote inside an unquoted field", "x\"a,b\"\n", 0, 0},
+      {"text after the closing quote", "\"a\"b,c\n\"a\" ,\"b,c\"\n", 2, 1},
+      {"an LF inside quotes", "a,\"b\nc\",d\n", 1, 1},
+      {"CR LF and CR inside quotes", "\"a\r\nb\rc\"\n", 1, 2},
+      {"an LF after a doubled quote", "\"a\"\"\nb\"\n", 1, 1},
+      {"a quote opening the field after a CR", "x\r\"a,b\"\n", 2, 1},
+      {"empty lines count", "\n\r\n\"x,y\"\n", 3, 1},
+      {"a quote never closed", "\"a\nb,c", 1, 2},
+      {"one mark per line", "\"a,b\",\"c,d\"\n\"e,f\"\n", 1, 2},
+      {"a doubled quote across chunks", LinesUpTo(chunk - 3) + "\"q\"\",z\"\n", 32768, 1},
+      {"a field opened after a chunk's last comma", LinesUpTo(chunk - 1) + ",\"a,b\"\n", 32769, 1},
+      {"not after the long line", "\"a\n" + std::string(9000, 'b') + "\n\"c,d\"\n", 1, 1},
+  };
+  for (const QuotingCase &c : cases) {
+    cursorcat::CsvLoss loss;
+    ASSERT_TRUE(cursorcat::ScanCsvLoss(testsupport::WriteTempFile("q.csv", c.bytes), &loss))
+        << c.what;
+    EXPECT_EQ(loss.first_quoted_line, c.first_line) << c.what;
+    EXPECT_EQ(loss.quoted_lines, c.lines) << c.what;
+  }
+}
+
 // Reads one JSON string at p: every byte well-formed UTF-8, no raw control
 // character, escapes as JSON has them.
 bool ParseJsonString(const char *&p, const char *end, std::string *out) {
@@ -223,6 +274,66 @@ std::pair<std::string, int> RunCursorcat(const std::string &args) {
 #endif
   return {out, code};
 }
+
+#if !defined(_WIN32)
+// Standard input is spooled into TMPDIR; nothing is left there when
+// cursorcat ends, nor when a signal stops it while it spools. A shell
+// feeds it through a FIFO, waits until it holds its spool open, and sends
+// the signal (0: closes the input instead); the exit status comes back.
+TEST(CursorcatSpoolTest, NothingIsLeftInTheTemporaryFolder) {
+  namespace fs = std::filesystem;
+  const std::string dir = testsupport::TempDir() + "/spool", fifo = dir + ".fifo";
+  fs::create_directories(dir);
+  for (int signal_number : {0, SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    SCOPED_TRACE(signal_number);
+    const std::string stop = signal_number ? "kill -" + std::to_string(signal_number) + " $pid"
+                                           : "exec 4>&-";
+    const std::string script =
+        "TMPDIR='" + dir + "'; export TMPDIR\n"
+        "rm -f '" + fifo + "'; mkfifo '" + fifo + "' || exit 99\n"
+        // A job started with & ignores SIGINT unless told otherwise.
+        "env --default-signal " VRIX_CURSORCAT_EMULATOR "'" + testhost::ExecutableDir() +
+        "/cursorcat' --format=csv - < '" + fifo + "' > /dev/null &\n"
+        "pid=$!\n"
+        "exec 4> '" + fifo + "'\n"
+        "echo a,b >&4\n"
+        "i=0\n"
+        "while [ $i -lt 1000 ] && ! ls -l /proc/$pid/fd | grep -q '" + dir + "/cursorcat-'; do\n"
+        "  sleep 0.01; i=$((i + 1))\n"
+        "done\n"
+        "[ $i -lt 1000 ] || echo never spooled\n" +
+        stop + "\n"
+        "wait $pid\n"
+        "echo $?\n"
+        "exec 4>&-\n"
+        "rm -f '" + fifo + "'\n";
+    const std::string script_file = testsupport::WriteTempFile("spool.sh", script);
+    FILE *shell = popen(("sh '" + script_file + "'").c_str(), "r");
+    ASSERT_TRUE(shell);
+    std::string out;
+    char chunk[256];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, shell)) > 0;) out.append(chunk, n);
+    pclose(shell);
+    fs::remove(script_file);
+    EXPECT_EQ(out, std::to_string(signal_number ? 128 + signal_number : 0) + "\n");
+    EXPECT_TRUE(fs::is_empty(dir));
+  }
+  fs::remove(dir);
+}
+#endif
+
+#if defined(_WIN32)
+// A named pipe reports its end as a broken pipe, which the plug-in would
+// take for a failed read; cursorcat spools it first, so its last line,
+// without a line end, is a row as in a file.
+TEST(CursorcatPipeTest, ANamedPipeGivesWhatAFileGives) {
+  testsupport::OneShotPipe pipe("a,b\r\nc");
+  ASSERT_TRUE(pipe.made());
+  auto [out, code] = RunCursorcat("--format=csv " + pipe.name());
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(out, "a,b\nc\n");
+}
+#endif
 
 TEST(CursorcatCorpusTest, JsonLinesAreValidUtf8OrTheOutputStops) {
   std::string dir = testsupport::CorpusDir();

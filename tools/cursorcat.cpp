@@ -17,6 +17,7 @@
 
 #include "binary_columns.h"
 #include "file_checks.h"
+#include "input_spool.h"
 #include "test_host.h"
 #include "text_encoding.h"
 
@@ -45,6 +46,10 @@ const char kUsage[] =
     "\n"
     "Opens FILE through the dbfcursor or csvcursor plug-in, as the host\n"
     "application does, and prints every row the cursor yields.\n"
+    "\n"
+    "FILE may be - for standard input; that, a pipe, a FIFO or a device is\n"
+    "first copied to a temporary file (in TMPDIR, else /tmp; on Windows in\n"
+    "the temporary folder), removed when cursorcat ends.\n"
     "\n"
     "The plug-in is chosen by the file's extension (.dbf or .csv, in any\n"
     "case) unless --format says otherwise. Output is CSV with standard\n"
@@ -385,7 +390,7 @@ class RowWriter {
   Replacements replaced_;
 };
 
-// How printing the rows ended.
+// How printing the rows ended; stopped on request, the rows are done.
 enum class PrintEnd { kDone, kNotUtf8, kWriteFailed };
 
 // Prints the column names (row 0) and every row of an open cursor.
@@ -404,7 +409,7 @@ PrintEnd PrintRows(testhost::Cursor *cursor, bool header, RowWriter *writer,
       }
     if (!writer->EndRow()) return PrintEnd::kWriteFailed;
   }
-  for (int64_t row = 1; cursor->Next(); row++) {
+  for (int64_t row = 1; !cursorcat::StopRequested() && cursor->Next(); row++) {
     writer->BeginRow(row);
     for (int32_t i = 0, n = cursor->ColumnCount(); i < n; i++) {
       testhost::Value v = cursor->ColumnValue(i);
@@ -522,13 +527,14 @@ bool ReadTableHeader(const std::string &file, cursorcat::DbfHeader *header,
 
 // Warns of the data the reading rules drop from the file, given a dBase
 // table's header (null for a CSV file, or a table without one); the count
-// of warnings given.
+// of warnings given. Reads the whole file, so *read_error gets why a read
+// failed, which ended the plug-in's rows too.
 int WarnOfDroppedData(const std::string &file, const std::string &format,
-                      const cursorcat::DbfHeader *table) {
+                      const cursorcat::DbfHeader *table, std::string *read_error) {
   int warnings = 0;
   if (format == "csv") {
     cursorcat::CsvLoss loss;
-    if (!cursorcat::ScanCsvLoss(file, &loss)) return 0;
+    if (!cursorcat::ScanCsvLoss(file, &loss)) *read_error = loss.read_error;
     if (loss.cut_lines > 0) {
       Warn("line " + std::to_string(loss.first_cut_line) + " has " +
            std::to_string(loss.first_cut_fields) +
@@ -541,8 +547,17 @@ int WarnOfDroppedData(const std::string &file, const std::string &format,
            " is longer than 8191 bytes; the rows end before it");
       warnings++;
     }
+    if (loss.quoted_lines > 0) {
+      Warn("line " + std::to_string(loss.first_quoted_line) +
+           " has a comma or line end inside quotes, where standard (RFC 4180) "
+           "CSV keeps one field; rows split there (" +
+           std::to_string(loss.quoted_lines) +
+           (loss.quoted_lines == 1 ? " line)" : " lines)"));
+      warnings++;
+    }
     return warnings;
   }
+  *read_error = cursorcat::ReadThrough(file);
   if (table == nullptr) return 0;
   const cursorcat::DbfHeader &header = *table;
   int64_t left = cursorcat::DbfLeftoverBytes(file, header);
@@ -603,7 +618,8 @@ int main(int argc, char **argv) {
     }
     return CloseOutput() ? kExitOk : OutputFailed();
   }
-  std::string problem = cursorcat::PathProblem(options.file);
+  // Standard input is no path; any other file must be there and no folder.
+  std::string problem = options.file == "-" ? "" : cursorcat::PathProblem(options.file);
   if (!problem.empty()) {
     fprintf(stderr, "cursorcat: cannot open %s: %s\n", options.file.c_str(),
             problem.c_str());
@@ -649,9 +665,16 @@ int main(int argc, char **argv) {
     fprintf(stderr, "cursorcat: %s\n", error.c_str());
     return kExitNoPlugin;
   }
-  auto cursor = plugin->OpenCursor(options.file);
+  const cursorcat::Input input = cursorcat::PrepareInput(options.file, format);
+  if (!input.failure.empty()) {
+    fprintf(stderr, "cursorcat: %s\n", input.failure.c_str());
+    return kExitFailed;
+  }
+  auto cursor = plugin->OpenCursor(input.path);
   if (!cursor) {
-    std::string why = cursorcat::RefusalReason(options.file, format);
+    std::string why = input.read_error.empty()
+                          ? cursorcat::RefusalReason(input.path, format)
+                          : "not readable: " + input.read_error;
     if (why.empty())
       fprintf(stderr, "cursorcat: cannot open %s as %s\n", options.file.c_str(),
               format == "dbf" ? "a dBase table" : "a CSV file");
@@ -663,7 +686,7 @@ int main(int argc, char **argv) {
   cursorcat::DbfHeader header;
   std::vector<unsigned char> header_bytes;
   const bool has_header =
-      format == "dbf" && ReadTableHeader(options.file, &header, &header_bytes);
+      format == "dbf" && ReadTableHeader(input.path, &header, &header_bytes);
   if (has_header)
     rule.binary_widths = cursorcat::BinaryFieldWidths(
         header_bytes.data(), header_bytes.size(), cursor->ColumnCount());
@@ -699,7 +722,10 @@ int main(int argc, char **argv) {
     return kExitFailed;
   }
   if (end == PrintEnd::kWriteFailed || !CloseOutput()) return OutputFailed();
-  warnings += WarnOfDroppedData(options.file, format, has_header ? &header : nullptr);
+  std::string read_error;
+  warnings += WarnOfDroppedData(input.path, format, has_header ? &header : nullptr,
+                                &read_error);
+  if (input.spooled) read_error = input.read_error;
   const Replacements &replaced = writer.replaced();
   if (replaced.values > 0) {
     Warn(std::to_string(replaced.values) + (replaced.values == 1 ? " value" : " values") +
@@ -707,6 +733,12 @@ int main(int argc, char **argv) {
          ", written as U+FFFD; the first is " +
          Place(replaced.first_row, replaced.first_column, names));
     warnings++;
+  }
+  if (!read_error.empty()) {
+    fprintf(stderr, "cursorcat: cannot read %s: %s\n",
+            options.file == "-" ? "standard input" : options.file.c_str(),
+            read_error.c_str());
+    return kExitFailed;
   }
   return options.strict && warnings > 0 ? kExitWarned : kExitOk;
 }

@@ -2,6 +2,9 @@
 // file's own bytes. The dBase checks follow the dBase reader's open rules.
 #include "file_checks.h"
 
+#include "csv_quoting.h"
+#include "input_spool.h"
+
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
@@ -73,9 +76,10 @@ const OtherLayout kOtherLayouts[] = {
     {0x8C, "dBase 7", 48},
 };
 
+}  // namespace
+
 #if defined(_WIN32)
-// The system's words for an error code, without the line end.
-std::string SystemMessage(DWORD code) {
+std::string SystemMessage(unsigned long code) {
   char text[256];
   DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                            nullptr, code, 0, text, sizeof text, nullptr);
@@ -83,6 +87,11 @@ std::string SystemMessage(DWORD code) {
     n--;
   return n ? std::string(text, n) : Format("error %lu", code);
 }
+#endif
+
+namespace {
+
+#if defined(_WIN32)
 
 // Why a path cannot be opened, in the words cursorcat uses.
 std::string OpenErrorText(DWORD code) {
@@ -238,8 +247,10 @@ bool ScanCsvLoss(const std::string &path, CsvLoss *out) {
   *out = CsvLoss{};
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return false;
-  FILE *file = fopen(path.c_str(), "rb");
-  if (!file) return false;
+  FileReader file;
+  if (!file.Open(path)) return false;
+  CsvQuoting quoting;
+  unsigned char before = '\n';  // the byte before the chunk
   int64_t line = 1, length = 0, commas = 0;
   bool after_cr = false;
   // Counts a line that ended: empty lines give no row, long ones are cut.
@@ -254,9 +265,10 @@ bool ScanCsvLoss(const std::string &path, CsvLoss *out) {
     length = commas = 0;
   };
   static unsigned char chunk[1 << 16];
-  size_t got;
-  while (out->long_line == 0 && (got = fread(chunk, 1, sizeof chunk, file)) > 0) {
+  int64_t got = 0;
+  while (out->long_line == 0 && (got = file.Read(chunk, sizeof chunk)) > 0) {
     const unsigned char *p = chunk, *end = chunk + got;
+    const unsigned char *next_quote = Find(p, end, '"');
     const unsigned char *next_cr = Find(p, end, '\r'), *next_lf = Find(p, end, '\n');
     while (p < end) {
       if (after_cr && *p == '\n') {  // the LF of a CR LF
@@ -277,18 +289,25 @@ bool ScanCsvLoss(const std::string &path, CsvLoss *out) {
       // counted only in longer lines and in lines a chunk cuts.
       if (stop == end || length + n >= kMaxCsvFields)
         commas += std::count(p, stop, ',');
+      // Only quotes, and the bytes of a quoted field, concern the quoting.
+      if (next_quote < p) next_quote = Find(p, end, '"');
+      if (next_quote < stop || quoting.Quoted())
+        quoting.Text(p, stop, p > chunk ? p[-1] : before, line);
       length += n;
       p = stop;
       if (p < end) {
         after_cr = *p++ == '\r';
+        quoting.LineEnd(line);
         end_line();
       }
     }
+    before = end[-1];
   }
-  bool read_error = ferror(file) != 0;
-  fclose(file);
+  if (got < 0) out->read_error = file.error();
   if (out->long_line == 0 && length > 0) end_line();
-  return !read_error;
+  out->first_quoted_line = quoting.first_line;
+  out->quoted_lines = quoting.lines;
+  return got >= 0;
 }
 
 int64_t DbfLeftoverBytes(const std::string &path, const DbfHeader &header) {

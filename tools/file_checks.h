@@ -61,11 +61,16 @@ std::string RefusalReason(const std::string &path, const std::string &format);
 // Where the CSV reading rules drop data: the first line over 8191 bytes,
 // which ends the rows, and the lines before it cut at 128 fields. Line
 // numbers count every line end (CR, LF or CR LF) from 1.
+// Also the lines before the long one where the file was written for other
+// quoting rules (see csv_quoting.h).
 struct CsvLoss {
   int64_t long_line = 0;       // 0: none
   int64_t first_cut_line = 0;  // 0: none
   int64_t first_cut_fields = 0;
   int64_t cut_lines = 0;
+  int64_t first_quoted_line = 0;  // 0: none
+  int64_t quoted_lines = 0;
+  std::string read_error;  // why a read failed, when one did
 };
 
 // Scans a regular file for CsvLoss; false when it cannot be read again.
@@ -75,6 +80,11 @@ bool ScanCsvLoss(const std::string &path, CsvLoss *out);
 // 0x1A end byte, or -1 when the table ends inside its header; 0 when
 // nothing is left over or the file cannot be measured.
 int64_t DbfLeftoverBytes(const std::string &path, const DbfHeader &header);
+
+#if defined(_WIN32)
+// The system's words for a Windows error code, without the line end.
+std::string SystemMessage(unsigned long code);
+#endif
 
 }  // namespace cursorcat
 

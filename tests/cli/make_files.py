@@ -180,3 +180,12 @@ for version, name in ((0x04, "dbase7"), (0x8C, "dbase7_memo")):
                                                ("CUSTOMER_CITY", 8)], PEOPLE))
 write("dbase2_short.dbf", dbase2([("NAME", 6), ("CITY", 8)], PEOPLE))
 write("dbase2_long.dbf", dbase2([("CUSTOMERNAM", 6), ("CUSTOMERCIT", 8)], PEOPLE))
+# Files read whole through a pipe, a FIFO or with reads made to fail: a
+# table of 1000 numbered 20-byte records (20 KB) and 3000 lines of 11
+# bytes, each more than a few of the plug-ins' 8192-byte reads.
+write("numbered.dbf", dbf([("N", 19)], [(i % 7 == 3, [b"%d" % i]) for i in range(1000)]))
+write("lines.csv", b"".join(b"row%04d,va\n" % i for i in range(3000)))
+# Lines a standard CSV reader reads otherwise: line 2 a comma inside
+# quotes, lines 4 and 5 a line end inside quotes (CR LF, then LF), and
+# between them quotes that both read the same.
+write("quoting.csv", b'a,b\n"x,y",z\n"""q""",""\n"p\r\nq\nr",s\nt,"u"\n')

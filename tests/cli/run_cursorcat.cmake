@@ -8,8 +8,15 @@
 # that means nothing to root, who reads every file: as root, cursorcat runs
 # as the user nobody). A test that cannot be made here prints "skipped:
 # <why>".
+# Streams: INPUT (a file on this machine) is fed as INPUT_AS says, "pipe"
+# (standard input, "-"), "dev_stdin" (the same named /dev/stdin) or "fifo"
+# (a FIFO at FIFO), in place of @IN@ in
+# ARGS; SAME_AS (the file as cursorcat names it) then runs cursorcat on the
+# file itself too and requires the same output and exit code. ENV holds
+# VAR=VALUE settings for cursorcat (joined with "|").
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 string(REPLACE "|" ";" ARGS "${ARGS}")
+string(REPLACE "|" ";" ENV "${ENV}")
 set(as_user)
 if(UNPRIVILEGED)
   execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -33,34 +40,82 @@ if(UNPRIVILEGED)
     endif()
   endif()
 endif()
-set(command ${as_user} ${EMULATOR} ${CURSORCAT} ${ARGS})
-set(redirect)
-if(CLOSE_STDOUT)
-  if(NOT CMAKE_HOST_UNIX)
-    message("skipped: closing the output needs a POSIX shell")
-    return()
-  endif()
-  set(command sh -c "exec \"$@\" >&-" sh ${command})
+set(env)
+if(ENV AND EMULATOR MATCHES "qemu")
+  list(JOIN ENV "," qemu_env)  # qemu-user passes them to the program it runs
+  set(env ${CMAKE_COMMAND} -E env "QEMU_SET_ENV=${qemu_env}")
+elseif(ENV)
+  set(env ${CMAKE_COMMAND} -E env ${ENV})
 endif()
-if(DEFINED STDOUT_TO)
-  if(NOT EXISTS "${STDOUT_TO}")
-    message("skipped: no ${STDOUT_TO} on this system to make writes fail")
-    return()
-  endif()
-  set(redirect OUTPUT_FILE ${STDOUT_TO})
-else()
-  set(redirect OUTPUT_VARIABLE out)
+if(INPUT_AS STREQUAL "fifo" AND (NOT CMAKE_HOST_UNIX OR CURSORCAT MATCHES "[.]exe$"))
+  message("skipped: FIFOs are named in the file system on POSIX systems only")
+  return()
 endif()
+if(CLOSE_STDOUT AND NOT CMAKE_HOST_UNIX)
+  message("skipped: closing the output needs a POSIX shell")
+  return()
+endif()
+if(DEFINED STDOUT_TO AND NOT EXISTS "${STDOUT_TO}")
+  message("skipped: no ${STDOUT_TO} on this system to make writes fail")
+  return()
+endif()
+
 set(where)
 if(DEFINED WORKING_DIRECTORY)
   set(where WORKING_DIRECTORY ${WORKING_DIRECTORY})
 endif()
-execute_process(
-  COMMAND ${command}
-  ${where}
-  RESULT_VARIABLE code
-  ${redirect}
-  ERROR_VARIABLE err)
+
+# Runs cursorcat with @IN@ in ARGS replaced by in; sets code, out and err.
+function(run_cursorcat in)
+  string(REPLACE "@IN@" "${in}" run_args "${ARGS}")
+  set(command ${as_user} ${env} ${EMULATOR} ${CURSORCAT} ${run_args})
+  set(feed)
+  if(CLOSE_STDOUT)
+    set(command sh -c "exec \"$@\" >&-" sh ${command})
+  endif()
+  if(in STREQUAL "-" OR in STREQUAL "/dev/stdin")
+    set(feed COMMAND ${CMAKE_COMMAND} -E cat ${INPUT})
+  elseif(in STREQUAL "${FIFO}")
+    # A writer in the background; once cursorcat is done, a reader of its
+    # own lets a writer still waiting for one open, and end.
+    file(REMOVE ${FIFO})
+    execute_process(COMMAND mkfifo ${FIFO})
+    # (Lines, not ";", which would split the script into a list.)
+    set(command sh -c "cat \"$1\" > \"$2\" &\nshift 2\n\"$@\"\ncode=$?\nexec 3<>\"$2\"\nexec 3<&-\nwait\nexit $code"
+                sh ${INPUT} ${FIFO} ${command})
+  endif()
+  set(redirect OUTPUT_VARIABLE out)
+  if(DEFINED STDOUT_TO)
+    set(redirect OUTPUT_FILE ${STDOUT_TO})
+  endif()
+  execute_process(${feed} COMMAND ${command} ${where} RESULT_VARIABLE code ${redirect}
+                  ERROR_VARIABLE err)
+  if(in STREQUAL "${FIFO}")
+    file(REMOVE ${FIFO})
+  endif()
+  set(code "${code}" PARENT_SCOPE)
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+
+if(DEFINED SAME_AS)
+  run_cursorcat(${SAME_AS})
+  set(file_out "${out}")
+  set(file_code "${code}")
+endif()
+if(INPUT_AS STREQUAL "pipe")
+  run_cursorcat(-)
+elseif(INPUT_AS STREQUAL "dev_stdin")
+  run_cursorcat(/dev/stdin)
+elseif(INPUT_AS STREQUAL "fifo")
+  run_cursorcat(${FIFO})
+else()
+  run_cursorcat(@IN@)
+endif()
+if(DEFINED SAME_AS AND NOT (out STREQUAL file_out AND code STREQUAL file_code))
+  message(FATAL_ERROR "exit code ${code} and output differ from those of ${SAME_AS} "
+                      "(exit code ${file_code}):\n${out}\n---\n${file_out}")
+endif()
 if(DEFINED wine_prefix)
   get_filename_component(wine_dir ${EMULATOR} DIRECTORY)
   find_program(WINESERVER wineserver HINTS ${wine_dir})

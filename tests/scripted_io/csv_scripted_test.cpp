@@ -28,6 +28,9 @@ TEST(CsvScriptedReads, ShortReadsLoseNothingAndErrorsEndTheData) {
       {"an error after the first line", {6, kFail}, true, {{"ab", "c"}}},
       {"an error inside a line: the cut line is no row", {8, kFail}, true,
        {{"ab", "c"}}},
+      {"an error after a CR: its line is whole", {5, kFail}, true, {{"ab", "c"}}},
+      {"an error after a cut line a compaction moved", {12, 2, kFail}, true,
+       {{"ab", "c"}}},
   };
   for (const ReadCase &c : cases) {
     bool opened = false;
@@ -35,6 +38,21 @@ TEST(CsvScriptedReads, ShortReadsLoseNothingAndErrorsEndTheData) {
     EXPECT_EQ(opened, c.opens) << c.what;
     EXPECT_EQ(rows, c.rows) << c.what;
     EXPECT_EQ(scripted::OpenHandles(), 0) << c.what;
+  }
+}
+
+// The last line needs no line end when the file ends there, but the same
+// bytes followed by a failed read are a cut line.
+TEST(CsvScriptedReads, OnlyTheEndOfTheFileEndsALineWithoutLineEnd) {
+  const ReadCase cases[] = {
+      {"the end of the file", {3}, true, {{"a"}, {"b"}}},
+      {"a failed read", {3, kFail}, true, {{"a"}}},
+      {"a failed first read after a whole line", {2, kFail}, true, {{"a"}}},
+  };
+  for (const ReadCase &c : cases) {
+    bool opened = false;
+    EXPECT_EQ(scripted::ReadScripted("e.csv", "a\nb", c.reads, &opened), c.rows) << c.what;
+    EXPECT_EQ(opened, c.opens) << c.what;
   }
 }
 

@@ -1,0 +1,43 @@
+// Where a CSV file was written for other quoting rules than this reader's:
+// the lines on which a standard (RFC 4180) reader would keep a comma or a
+// line end inside one quoted field, where this reader splits.
+#ifndef VRIX_CSV_QUOTING_H
+#define VRIX_CSV_QUOTING_H
+
+#include <stdint.h>
+
+namespace cursorcat {
+
+// Follows a standard reader's quoting over a file's bytes, given line by
+// line as this reader numbers them. A quote that opens a field (the first
+// byte of a line, or after a comma) opens a quoted field; inside it "" is
+// a quote and any other quote closes it. The bytes after a closing quote
+// up to the next comma or line end, and a quote inside an unquoted field,
+// are text, as lenient standard readers take them. A comma, CR or LF inside
+// a quoted field marks its line: there the two readers' fields differ.
+// "" inside quotes, a quote both read as one, marks nothing.
+class CsvQuoting {
+ public:
+  // Bytes [p, end) of line `line`, none a line end; before is the byte
+  // before p in the file (a line end for the file's first byte).
+  void Text(const unsigned char *p, const unsigned char *end,
+            unsigned char before, int64_t line);
+  // The line end of line `line` (CR, LF or CR LF).
+  void LineEnd(int64_t line);
+  // Whether a quoted field is open, whose bytes Text must see.
+  bool Quoted() const { return state_ != kOutside; }
+
+  int64_t first_line = 0;  // 0: none
+  int64_t lines = 0;
+
+ private:
+  void Mark(int64_t line);
+
+  enum State { kOutside, kQuoted, kQuoteInQuoted };
+  State state_ = kOutside;
+  int64_t marked_ = 0;
+};
+
+}  // namespace cursorcat
+
+#endif
