@@ -184,6 +184,9 @@ std::string PathProblem(const std::string &path) {
 #if defined(_WIN32)
   // The plug-ins take ANSI paths of fewer than MAX_PATH characters.
   if (path.size() >= MAX_PATH) return "path too long";
+  // Names in the device namespace, such as \\.\pipe\x, have no attributes
+  // to ask for; opening them tells.
+  if (path.rfind("\\\\.\\", 0) == 0) return "";
   DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return OpenErrorText(GetLastError());
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "is a directory";
