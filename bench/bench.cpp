@@ -1,5 +1,5 @@
 // vrix_bench: full scans of generated files through the plug-ins, loaded
-// and driven by the test host exactly as the host application does, timed
+// and driven by the in-process host exactly as the host application does, timed
 // in the same process against two costs no plug-in can remove: the read
 // floor (the same file read forward in 8192-byte _lread calls that touch
 // nothing) and the replay (a do-nothing cursor handing the host the same
@@ -27,7 +27,7 @@
 
 #include "../platform/lfile.h"
 #include "generate.h"
-#include "test_host.h"
+#include "inprocess_host.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ const char kUsage[] =
 
 struct Options {
   std::string dir =
-      (fs::path(testhost::ExecutableDir()).parent_path() / "files").string();
+      (fs::path(inprocess::ExecutableDir()).parent_path() / "files").string();
   uint64_t mb = 64;
   int rounds = 7;
   bool generate_only = false;
@@ -93,7 +93,7 @@ uint64_t ReadFloor(const std::string &path) {
 
 // Asks the cursor for every value of every row through the definition's
 // slots, as the host does, copying each value into the scratch buffer.
-void ScanCursor(const testhost::CursorSlots &d, void *state, ScanCount *n) {
+void ScanCursor(const inprocess::CursorSlots &d, void *state, ScanCount *n) {
   *n = ScanCount{};
   while (d.next_row(state)) {
     size_t at = 0;
@@ -113,7 +113,7 @@ void ScanCursor(const testhost::CursorSlots &d, void *state, ScanCount *n) {
 }
 
 // Opens the file through the plug-in and scans it in full.
-bool Scan(testhost::Plugin &plugin, const std::string &path, ScanCount *n) {
+bool Scan(inprocess::Plugin &plugin, const std::string &path, ScanCount *n) {
   auto cursor = plugin.OpenCursor(path);
   if (!cursor) return false;
   ScanCursor(cursor->Definition(), cursor->State(), n);
@@ -184,7 +184,7 @@ const DBCursorDefinition kReplayDefinition = {
 
 // Keeps the column count of every row and the length of every value the
 // plug-in gives for the file: two bytes a value, a byte a row.
-bool CaptureReplay(testhost::Plugin &plugin, const std::string &path,
+bool CaptureReplay(inprocess::Plugin &plugin, const std::string &path,
                    Replay *r) {
   auto cursor = plugin.OpenCursor(path);
   if (!cursor) return false;
@@ -205,10 +205,10 @@ bool CaptureReplay(testhost::Plugin &plugin, const std::string &path,
 }
 
 // Loads a plug-in from beside this executable, or exits.
-std::unique_ptr<testhost::Plugin> PluginOrExit(const std::string &name) {
+std::unique_ptr<inprocess::Plugin> PluginOrExit(const std::string &name) {
   std::string error;
-  auto plugin = testhost::LoadPlugin(
-      name, testhost::Plugin::Options{.call_main = true, .private_copy = false},
+  auto plugin = inprocess::LoadPlugin(
+      name, inprocess::Plugin::Options{.call_main = true, .private_copy = false},
       &error);
   if (!plugin) {
     fprintf(stderr, "vrix_bench: %s\n", error.c_str());
@@ -406,7 +406,7 @@ Figures FiguresOf(const Timing &t) {
 }
 
 // Times floor, scan and replay of one kind's file, in that order, once.
-void TimeRound(testhost::Plugin &plugin, const std::string &path,
+void TimeRound(inprocess::Plugin &plugin, const std::string &path,
                Replay *replay, Timing *t) {
   double start = Now();
   t->file_bytes = ReadFloor(path);
@@ -418,7 +418,7 @@ void TimeRound(testhost::Plugin &plugin, const std::string &path,
   double scan_end = Now();
   Rewind(replay);
   ScanCount replayed;
-  ScanCursor(testhost::ReadCursorSlots(&kReplayDefinition), replay, &replayed);
+  ScanCursor(inprocess::ReadCursorSlots(&kReplayDefinition), replay, &replayed);
   double replay_end = Now();
   if (replayed.values != t->count.values) {
     fprintf(stderr, "vrix_bench: the replay of %s gave other values\n",
@@ -514,7 +514,7 @@ void RunThroughput(const Options &o) {
   std::vector<Timing> timings(kinds.size());
   std::vector<std::unique_ptr<Replay>> replays;
   for (size_t k = 0; k < kinds.size(); k++) {
-    testhost::Plugin &plugin = kinds[k].dbf ? *dbf : *csv;
+    inprocess::Plugin &plugin = kinds[k].dbf ? *dbf : *csv;
     std::string path = FilePath(o, kinds[k], o.mb);
     replays.push_back(std::make_unique<Replay>());
     if (!CaptureReplay(plugin, path, replays[k].get())) {

@@ -28,7 +28,7 @@ enum { kMaxLine = 8191 };
 using Row = std::vector<std::string>;
 
 // Requests a value, all three out arguments given.
-void Value(testhost::Cursor &cursor, int32_t column, const char **bytes,
+void Value(inprocess::Cursor &cursor, int32_t column, const char **bytes,
            unsigned char *type, int32_t *length) {
   *bytes = reinterpret_cast<const char *>(1);
   *type = 0xFF;
@@ -37,7 +37,7 @@ void Value(testhost::Cursor &cursor, int32_t column, const char **bytes,
 }
 
 // Checks every value of the current row and returns them.
-Row CheckRow(testhost::Cursor &cursor) {
+Row CheckRow(inprocess::Cursor &cursor) {
   auto *s = static_cast<CSVCursorState *>(cursor.State());
   const int32_t n = cursor.ColumnCount();
   FUZZ_CHECK(n >= 1 && n <= kCSVMaxFields, "a row of 0 or over 128 fields");
@@ -124,7 +124,7 @@ void CheckRowIsLine(const Row &row, std::string_view line) {
 }
 
 // Steps through every row, then checks that the cursor stays at the end.
-void Walk(testhost::Cursor &cursor, const uint8_t *data, size_t size) {
+void Walk(inprocess::Cursor &cursor, const uint8_t *data, size_t size) {
   auto *s = static_cast<CSVCursorState *>(cursor.State());
   auto next = cursor.Definition().next_row;
   const std::vector<std::string_view> lines = Lines(data, size);
@@ -161,14 +161,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  testhost::Plugin &plugin = fuzzsupport::LoadedPlugin("csvcursor");
+  inprocess::Plugin &plugin = fuzzsupport::LoadedPlugin("csvcursor");
   std::string path = fuzzsupport::WriteInput(data, size);
   const Holdings before = Current();
   DatabaseCursor handle = plugin.Open(path);
   // Any file that can be read opens, an empty one included.
   FUZZ_CHECK(handle != nullptr, "a readable file refused");
   {
-    testhost::Cursor cursor(handle);
+    inprocess::Cursor cursor(handle);
     auto *s = static_cast<CSVCursorState *>(cursor.State());
     s->mask_path = fuzzsupport::PathFor(s->mask_path);
     Walk(cursor, data, size);

@@ -72,7 +72,7 @@ Table Expect(const uint8_t *data, size_t size) {
 }
 
 // Requests a value, all three out arguments given.
-void Value(testhost::Cursor &cursor, int32_t column, const char **bytes,
+void Value(inprocess::Cursor &cursor, int32_t column, const char **bytes,
            unsigned char *type, int32_t *length) {
   *bytes = reinterpret_cast<const char *>(1);
   *type = 0xFF;
@@ -81,7 +81,7 @@ void Value(testhost::Cursor &cursor, int32_t column, const char **bytes,
 }
 
 // A request that must answer null, 0 and 0: out of range, or no record.
-void ExpectNoValue(testhost::Cursor &cursor, int32_t column) {
+void ExpectNoValue(inprocess::Cursor &cursor, int32_t column) {
   const char *bytes;
   unsigned char type;
   int32_t length;
@@ -92,8 +92,8 @@ void ExpectNoValue(testhost::Cursor &cursor, int32_t column) {
 
 // Asks every name, and a few out of range; each name carries one reference
 // for the caller, given back here.
-void CheckNames(testhost::Cursor &cursor, const Table &t) {
-  testhost::Host &host = testhost::Host::Get();
+void CheckNames(inprocess::Cursor &cursor, const Table &t) {
+  inprocess::Host &host = inprocess::Host::Get();
   const int32_t n = static_cast<int32_t>(t.columns.size());
   for (int32_t i = 0; i < n; i++) {
     HostString name = cursor.ColumnNameHandle(i);
@@ -111,7 +111,7 @@ void CheckNames(testhost::Cursor &cursor, const Table &t) {
 
 // Checks every value of the current record against the record's bytes in
 // the file, and the out-of-range and null-argument requests.
-void CheckRow(testhost::Cursor &cursor, const Table &t, const uint8_t *record) {
+void CheckRow(inprocess::Cursor &cursor, const Table &t, const uint8_t *record) {
   auto *s = static_cast<DBFCursorState *>(cursor.State());
   const int32_t n = static_cast<int32_t>(t.columns.size());
   FUZZ_CHECK(cursor.ColumnCount() == n, "the column count changed");
@@ -152,7 +152,7 @@ void CheckRow(testhost::Cursor &cursor, const Table &t, const uint8_t *record) {
 }
 
 // Steps through every row, then checks that the cursor stays at the end.
-void Walk(testhost::Cursor &cursor, const Table &t, const uint8_t *data) {
+void Walk(inprocess::Cursor &cursor, const Table &t, const uint8_t *data) {
   auto *s = static_cast<DBFCursorState *>(cursor.State());
   auto next = cursor.Definition().next_row;
   CheckBuffer(s->input);
@@ -182,7 +182,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  testhost::Plugin &plugin = fuzzsupport::LoadedPlugin("dbfcursor");
+  inprocess::Plugin &plugin = fuzzsupport::LoadedPlugin("dbfcursor");
   std::string path = fuzzsupport::WriteInput(data, size);
   const Holdings before = Current();
   const Table expected = Expect(data, size);
@@ -190,10 +190,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FUZZ_CHECK((handle != nullptr) == expected.opens,
              expected.opens ? "a table refused" : "damage accepted");
   if (handle) {
-    testhost::Cursor cursor(handle);
+    inprocess::Cursor cursor(handle);
     auto *s = static_cast<DBFCursorState *>(cursor.State());
     s->mask_path = fuzzsupport::PathFor(s->mask_path);
-    FUZZ_CHECK(testhost::Host::Get().LiveStrings() ==
+    FUZZ_CHECK(inprocess::Host::Get().LiveStrings() ==
                    before.strings + expected.columns.size(),
                "not one string per column name");
     Walk(cursor, expected, data);

@@ -17,16 +17,16 @@ void Fail(const char *file, int line, const char *condition,
   abort();
 }
 
-testhost::Plugin &LoadedPlugin(const char *name) {
-  static std::unique_ptr<testhost::Plugin> plugin = [name] {
-    testhost::Plugin::Options options;
+inprocess::Plugin &LoadedPlugin(const char *name) {
+  static std::unique_ptr<inprocess::Plugin> plugin = [name] {
+    inprocess::Plugin::Options options;
     options.private_copy = false;  // the built library itself
     std::string error;
-    auto loaded = testhost::LoadPlugin(name, options, &error);
+    auto loaded = inprocess::LoadPlugin(name, options, &error);
     if (!loaded || !loaded->method_definition() ||
         !loaded->cursor_definition()) {
       fprintf(stderr, "cannot load %s: %s\n",
-              testhost::PluginPath(name).c_str(), error.c_str());
+              inprocess::PluginPath(name).c_str(), error.c_str());
       exit(2);
     }
     return loaded;
@@ -54,7 +54,7 @@ static int LowestFreeFd() {
 }
 
 Holdings Current() {
-  testhost::Host &host = testhost::Host::Get();
+  inprocess::Host &host = inprocess::Host::Get();
   return {host.LiveStrings(), host.LiveCursors(), LowestFreeFd(),
           host.Errors().size()};
 }

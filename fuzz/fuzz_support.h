@@ -12,7 +12,7 @@
 
 #include "../host/read_buffer.h"
 #include "../bytes/mask_path.h"
-#include "test_host.h"
+#include "inprocess_host.h"
 
 namespace fuzzsupport {
 
@@ -25,8 +25,8 @@ namespace fuzzsupport {
                        const char *message);
 
 // The built plug-in ("dbfcursor" or "csvcursor") beside this executable,
-// loaded once and registered through VRIXPluginMain with the test host.
-testhost::Plugin &LoadedPlugin(const char *name);
+// loaded once and registered through VRIXPluginMain with the in-process host.
+inprocess::Plugin &LoadedPlugin(const char *name);
 
 // Replaces the contents of this process's in-memory file with the input and
 // returns a path that opens it afresh (/proc/self/fd/N), so the plug-in

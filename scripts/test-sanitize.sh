@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the plug-ins, the test host and the tests with the address and
+# Builds the plug-ins, the in-process host and the tests with the address and
 # undefined-behaviour sanitizers (sanitize preset) in build-sanitize/ and runs
 # every test. Any sanitizer report, leaks included, fails its test.
 set -euo pipefail

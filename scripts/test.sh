@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the plug-ins, the test host, cursorcat, the benchmark (built, not
+# Builds the plug-ins, the in-process host, cursorcat, the benchmark (built, not
 # run: it is no test) and the tests for Linux in build/ (the default preset),
 # and runs every test.
 set -euo pipefail

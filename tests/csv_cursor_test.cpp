@@ -4,7 +4,7 @@
 
 #include "test_support.h"
 
-using testhost::Host;
+using inprocess::Host;
 using testsupport::LoadPlugin;
 using testsupport::ReadAll;
 using testsupport::Rows;
@@ -26,11 +26,11 @@ class CsvCursorTest : public ::testing::Test {
     EXPECT_TRUE(opened);
     return rows;
   }
-  std::unique_ptr<testhost::Cursor> Open(const std::string &bytes) {
+  std::unique_ptr<inprocess::Cursor> Open(const std::string &bytes) {
     return plugin_->OpenCursor(WriteTempFile("open.csv", bytes));
   }
 
-  std::unique_ptr<testhost::Plugin> plugin_;
+  std::unique_ptr<inprocess::Plugin> plugin_;
 };
 
 struct TextCase {
@@ -177,7 +177,7 @@ TEST_F(CsvCursorTest, OutOfRangeValuesGiveNothing) {
   }
   for (int32_t column : {-1, 0, 1, 2})
     cursor->Definition().column_value(cursor->State(), column, nullptr, nullptr, nullptr);
-  testhost::Value v = cursor->ColumnValue(1);
+  inprocess::Value v = cursor->ColumnValue(1);
   EXPECT_EQ(v.Text(), "b");
   EXPECT_EQ(v.type, ColumnTypeText);
 }
@@ -187,7 +187,7 @@ TEST_F(CsvCursorTest, MissingFilesAndItemsGiveNull) {
   EXPECT_FALSE(plugin_->Open(""));
   EXPECT_FALSE(plugin_->Open(testsupport::TempDir()));  // a directory
   EXPECT_FALSE(plugin_->OpenItem(nullptr));
-  testhost::FolderItemRecord no_path{nullptr};
+  inprocess::FolderItemRecord no_path{nullptr};
   EXPECT_FALSE(plugin_->OpenItem(&no_path));
 }
 

@@ -16,7 +16,7 @@
 #include "holdings.h"
 #include "test_support.h"
 
-using testhost::Host;
+using inprocess::Host;
 using testsupport::CurrentHoldings;
 using testsupport::Holdings;
 using testsupport::Rows;
@@ -133,7 +133,7 @@ class CsvFixture : public ::testing::Test {
     plugin_ = testsupport::LoadPlugin("csvcursor");
     ASSERT_TRUE(plugin_);
   }
-  std::unique_ptr<testhost::Plugin> plugin_;
+  std::unique_ptr<inprocess::Plugin> plugin_;
 };
 
 class CsvDamageTest : public CsvFixture,

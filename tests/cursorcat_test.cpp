@@ -252,7 +252,7 @@ bool IsJsonArrayOfStrings(const std::string &line, size_t *count) {
 std::pair<std::string, int> RunCursorcat(const std::string &args) {
   // A cross-built cursorcat runs through the emulator the tests run in.
   std::string command = VRIX_CURSORCAT_EMULATOR "\"" +
-                        (std::filesystem::path(testhost::ExecutableDir()) /
+                        (std::filesystem::path(inprocess::ExecutableDir()) /
                          "cursorcat")
                             .string() +
                         "\" " + args;
@@ -292,7 +292,7 @@ TEST(CursorcatSpoolTest, NothingIsLeftInTheTemporaryFolder) {
         "TMPDIR='" + dir + "'; export TMPDIR\n"
         "rm -f '" + fifo + "'; mkfifo '" + fifo + "' || exit 99\n"
         // A job started with & ignores SIGINT unless told otherwise.
-        "env --default-signal " VRIX_CURSORCAT_EMULATOR "'" + testhost::ExecutableDir() +
+        "env --default-signal " VRIX_CURSORCAT_EMULATOR "'" + inprocess::ExecutableDir() +
         "/cursorcat' --format=csv - < '" + fifo + "' > /dev/null &\n"
         "pid=$!\n"
         "exec 4> '" + fifo + "'\n"

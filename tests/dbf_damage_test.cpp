@@ -20,7 +20,7 @@
 #include <unistd.h>
 #endif
 
-using testhost::Host;
+using inprocess::Host;
 using testsupport::CurrentHoldings;
 using testsupport::DbfField;
 using testsupport::DbfTable;
@@ -192,7 +192,7 @@ class DbfFixture : public ::testing::Test {
     plugin_ = testsupport::LoadPlugin("dbfcursor");
     ASSERT_TRUE(plugin_);
   }
-  std::unique_ptr<testhost::Plugin> plugin_;
+  std::unique_ptr<inprocess::Plugin> plugin_;
 };
 
 class DbfDamageTest : public DbfFixture,
@@ -211,7 +211,7 @@ TEST_P(DbfDamageTest, RefusesOrYieldsTheFilesOwnRows) {
     Rows rows;
     while (cursor->Next()) {
       for (int32_t i = 0; i < cursor->ColumnCount(); i++) {
-        testhost::Value v = cursor->ColumnValue(i);
+        inprocess::Value v = cursor->ColumnValue(i);
         EXPECT_NE(v.bytes, nullptr) << "column " << i;  // width 0 too
         EXPECT_EQ(v.type, ColumnTypeText);
       }
@@ -290,7 +290,7 @@ TEST_F(DbfUnreadableTest, FileWithoutReadPermissionIsNull) {
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string command =
         std::string("setpriv --reuid=65534 --regid=65534 --clear-groups " VRIX_CURSORCAT_EMULATOR "\"") +
-        (std::filesystem::path(testhost::ExecutableDir()) / "plugin_tests").string() +
+        (std::filesystem::path(inprocess::ExecutableDir()) / "plugin_tests").string() +
         "\" --gtest_filter=" + test->test_suite_name() + "." + test->name() + " >/dev/null";
     int status = system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));

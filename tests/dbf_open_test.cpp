@@ -4,7 +4,7 @@
 
 #include "test_support.h"
 
-using testhost::Host;
+using inprocess::Host;
 using testsupport::ColumnNames;
 using testsupport::DbfField;
 using testsupport::DbfTable;
@@ -29,11 +29,11 @@ class DbfOpenTest : public ::testing::Test {
     EXPECT_EQ(Host::Get().LiveCursors(), 0u);
     EXPECT_TRUE(Host::Get().Errors().empty());
   }
-  std::unique_ptr<testhost::Cursor> Open(const std::string &bytes) {
+  std::unique_ptr<inprocess::Cursor> Open(const std::string &bytes) {
     return plugin_->OpenCursor(WriteTempFile("open.dbf", bytes));
   }
 
-  std::unique_ptr<testhost::Plugin> plugin_;
+  std::unique_ptr<inprocess::Plugin> plugin_;
   size_t strings_ = 0;
 };
 
@@ -120,7 +120,7 @@ TEST_F(DbfOpenTest, MissingFilesAndItemsGiveNull) {
   EXPECT_FALSE(plugin_->Open(""));
   EXPECT_FALSE(plugin_->Open(testsupport::TempDir()));  // a directory
   EXPECT_FALSE(plugin_->OpenItem(nullptr));             // no path
-  testhost::FolderItemRecord no_path{nullptr};
+  inprocess::FolderItemRecord no_path{nullptr};
   EXPECT_FALSE(plugin_->OpenItem(&no_path));
 }
 

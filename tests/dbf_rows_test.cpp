@@ -8,7 +8,7 @@
 
 #include "test_support.h"
 
-using testhost::Host;
+using inprocess::Host;
 using testsupport::DbfField;
 using testsupport::DbfTable;
 using testsupport::LoadPlugin;
@@ -26,7 +26,7 @@ class DbfRowsTest : public ::testing::Test {
     ASSERT_TRUE(plugin_);
   }
   void TearDown() override { EXPECT_EQ(Host::Get().LiveCursors(), 0u); }
-  std::unique_ptr<testhost::Cursor> Open(const DbfTable &t) {
+  std::unique_ptr<inprocess::Cursor> Open(const DbfTable &t) {
     return plugin_->OpenCursor(WriteTempFile("rows.dbf", t.Bytes()));
   }
   Rows Read(const DbfTable &t) {
@@ -36,7 +36,7 @@ class DbfRowsTest : public ::testing::Test {
     return rows;
   }
 
-  std::unique_ptr<testhost::Plugin> plugin_;
+  std::unique_ptr<inprocess::Plugin> plugin_;
 };
 
 // A table whose records are record_length bytes: the record's number, blank
@@ -124,7 +124,7 @@ TEST_F(DbfRowsTest, AllBlankValueHasALengthOfZeroAndAPointer) {
   ASSERT_TRUE(cursor);
   ASSERT_TRUE(cursor->Next());
   for (int32_t column : {0, 1}) {
-    testhost::Value v = cursor->ColumnValue(column);
+    inprocess::Value v = cursor->ColumnValue(column);
     EXPECT_NE(v.bytes, nullptr) << column;
     EXPECT_EQ(v.type, ColumnTypeText) << column;
     EXPECT_EQ(v.length, 0) << column;
@@ -200,7 +200,7 @@ TEST_F(DbfRowsTest, ValuesStayValidUntilTheNextRow) {
   ASSERT_TRUE(cursor);
   for (const auto &row : expected) {
     ASSERT_TRUE(cursor->Next());
-    std::vector<testhost::Value> taken;
+    std::vector<inprocess::Value> taken;
     for (int32_t i = 0; i < 3; i++) taken.push_back(cursor->ColumnValue(i));
     EXPECT_EQ(cursor->ColumnCount(), 3);
     for (int32_t i = 2; i >= 0; i--) {

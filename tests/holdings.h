@@ -15,7 +15,7 @@
 #include <malloc.h>
 #endif
 
-#include "test_host.h"
+#include "inprocess_host.h"
 
 namespace testsupport {
 
@@ -61,7 +61,7 @@ struct Holdings {
 };
 
 inline Holdings CurrentHoldings() {
-  testhost::Host &host = testhost::Host::Get();
+  inprocess::Host &host = inprocess::Host::Get();
   return {OpenFileCount(), host.LiveStrings(), host.LiveCursors()};
 }
 

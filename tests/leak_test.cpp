@@ -8,7 +8,7 @@
 #include "holdings.h"
 #include "test_support.h"
 
-using testhost::Host;
+using inprocess::Host;
 using testsupport::CurrentHoldings;
 using testsupport::Holdings;
 
@@ -23,7 +23,7 @@ HostString BuildStringUntilExhausted(const char *bytes, int32_t count) {
   return Host::BuildString(bytes, count);
 }
 
-// The test host's resolver, with the string builder above instead of its own.
+// The in-process host's resolver, with the string builder above instead of its own.
 void *ResolveWithFailingStrings(const char *name) {
   if (strcmp(name, "VRIXBuildString") == 0)
     return reinterpret_cast<void *>(&BuildStringUntilExhausted);
@@ -31,12 +31,12 @@ void *ResolveWithFailingStrings(const char *name) {
 }
 
 // A fresh copy of the plug-in, registered through the given resolver.
-std::unique_ptr<testhost::Plugin> LoadWith(const std::string &name,
+std::unique_ptr<inprocess::Plugin> LoadWith(const std::string &name,
                                            HostEntryResolver resolver) {
-  testhost::Plugin::Options options;
+  inprocess::Plugin::Options options;
   options.call_main = false;
   std::string error;
-  auto plugin = testhost::Plugin::Load(testsupport::PluginPath(name), options,
+  auto plugin = inprocess::Plugin::Load(testsupport::PluginPath(name), options,
                                        &error);
   EXPECT_TRUE(plugin) << error;
   if (plugin) plugin->CallMain(resolver);
@@ -94,7 +94,7 @@ TEST_F(LeakTest, OpenWithoutAPathTakesNothing) {
     auto plugin = testsupport::LoadPlugin(name);
     ASSERT_TRUE(plugin);
     const Holdings before = CurrentHoldings();
-    testhost::FolderItemRecord no_path{nullptr};
+    inprocess::FolderItemRecord no_path{nullptr};
     EXPECT_EQ(plugin->OpenItem(nullptr), nullptr) << name;
     EXPECT_EQ(plugin->OpenItem(&no_path), nullptr) << name;
     EXPECT_EQ(CurrentHoldings(), before) << name;

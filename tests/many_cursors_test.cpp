@@ -10,7 +10,7 @@
 #include "holdings.h"
 #include "test_support.h"
 
-using testhost::Host;
+using inprocess::Host;
 using testsupport::CurrentHoldings;
 using testsupport::Holdings;
 using testsupport::Rows;
@@ -60,13 +60,13 @@ class ManyCursorsTest : public ::testing::Test {
     csv_ = testsupport::LoadPlugin("csvcursor");
     ASSERT_TRUE(dbf_ && csv_);
   }
-  std::unique_ptr<testhost::Plugin> dbf_, csv_;
+  std::unique_ptr<inprocess::Plugin> dbf_, csv_;
 };
 
 TEST_F(ManyCursorsTest, HundredsOpenTogetherEachYieldItsOwnRows) {
   constexpr int kFiles = 300;
   struct Open {
-    std::unique_ptr<testhost::Cursor> cursor;
+    std::unique_ptr<inprocess::Cursor> cursor;
     Rows expected;
     size_t next = 0;
   };
@@ -115,7 +115,7 @@ TEST_F(ManyCursorsTest, TensOfThousandsOfOpensLeaveNothingBehind) {
   testsupport::DbfTable too_long = table;
   too_long.record_length = 8001;
   struct Target {
-    testhost::Plugin *plugin;
+    inprocess::Plugin *plugin;
     std::string path;
     bool opens;
   };

@@ -5,7 +5,7 @@
 
 #include "test_support.h"
 
-using testhost::Host;
+using inprocess::Host;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "test_support.h"
 
-using testhost::Host;
+using inprocess::Host;
 using testsupport::DbfTable;
 using testsupport::LoadPlugin;
 
@@ -103,8 +103,8 @@ void *MethodOnlyResolver(const char *name) {
 // the rest and opens files: no null answer was kept.
 TEST_P(RegistrationTest, NoResolverOrOneThatKnowsNothingIsSurvived) {
   std::string error;
-  testhost::Plugin::Options no_main{.call_main = false, .private_copy = true};
-  auto plugin = testhost::Plugin::Load(testsupport::PluginPath(GetParam().name),
+  inprocess::Plugin::Options no_main{.call_main = false, .private_copy = true};
+  auto plugin = inprocess::Plugin::Load(testsupport::PluginPath(GetParam().name),
                                        no_main, &error);
   ASSERT_TRUE(plugin) << error;
   Host &host = Host::Get();

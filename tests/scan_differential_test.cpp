@@ -30,7 +30,7 @@ namespace {
 class CsvDifferentialTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testhost::Host::Get().Reset();
+    inprocess::Host::Get().Reset();
     plugin_ = LoadPlugin("csvcursor");
   }
 
@@ -45,7 +45,7 @@ class CsvDifferentialTest : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<testhost::Plugin> plugin_;
+  std::unique_ptr<inprocess::Plugin> plugin_;
 };
 
 TEST_F(CsvDifferentialTest, ModelAndPluginGiveTheHandWorkedRows) {
@@ -197,7 +197,7 @@ TEST(NextSetBitTest, AgreesWithALoop) {
 // dBase values of random widths and contents come out as a plain
 // trailing-space trim of their field, across read boundaries.
 TEST(DbfTrimDifferentialTest, ValuesAreTheFieldLessItsTrailingSpaces) {
-  testhost::Host::Get().Reset();
+  inprocess::Host::Get().Reset();
   auto plugin = LoadPlugin("dbfcursor");
   int t = 0;
   for (const differential::TrimTable &table : differential::RandomTrimTables()) {

@@ -110,14 +110,14 @@ std::string DbfTable::Bytes() const {
   return out;
 }
 
-std::unique_ptr<testhost::Plugin> LoadPlugin(const std::string &name) {
+std::unique_ptr<inprocess::Plugin> LoadPlugin(const std::string &name) {
   std::string error;
-  auto plugin = testhost::LoadPlugin(name, testhost::Plugin::Options{}, &error);
+  auto plugin = inprocess::LoadPlugin(name, inprocess::Plugin::Options{}, &error);
   EXPECT_TRUE(plugin) << error;
   return plugin;
 }
 
-Rows ReadAll(testhost::Plugin &plugin, const std::string &path, bool *opened) {
+Rows ReadAll(inprocess::Plugin &plugin, const std::string &path, bool *opened) {
   Rows rows;
   auto cursor = plugin.OpenCursor(path);
   if (opened) *opened = cursor != nullptr;
@@ -126,7 +126,7 @@ Rows ReadAll(testhost::Plugin &plugin, const std::string &path, bool *opened) {
   return rows;
 }
 
-std::vector<std::string> ColumnNames(testhost::Cursor &cursor) {
+std::vector<std::string> ColumnNames(inprocess::Cursor &cursor) {
   std::vector<std::string> names;
   for (int32_t i = 0, n = cursor.ColumnCount(); i < n; i++)
     names.push_back(cursor.ColumnName(i).value_or("<null>"));

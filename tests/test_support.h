@@ -1,5 +1,5 @@
 // Fixtures shared by the tests: temporary files, dBase tables built in
-// code, and plug-ins loaded through the test host.
+// code, and plug-ins loaded through the in-process host.
 #ifndef VRIX_TEST_SUPPORT_H
 #define VRIX_TEST_SUPPORT_H
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "test_host.h"
+#include "inprocess_host.h"
 
 namespace testsupport {
 
@@ -54,15 +54,15 @@ struct DbfTable {
 };
 
 // Loads a fresh copy of a built plug-in ("dbfcursor" or "csvcursor")
-// through the test host; fails the test when it cannot.
-std::unique_ptr<testhost::Plugin> LoadPlugin(const std::string &name);
-using testhost::PluginPath;
+// through the in-process host; fails the test when it cannot.
+std::unique_ptr<inprocess::Plugin> LoadPlugin(const std::string &name);
+using inprocess::PluginPath;
 
 // Every row the plug-in yields for path, the host's way; sets *opened.
-Rows ReadAll(testhost::Plugin &plugin, const std::string &path,
+Rows ReadAll(inprocess::Plugin &plugin, const std::string &path,
              bool *opened = nullptr);
 // All column names of an open cursor.
-std::vector<std::string> ColumnNames(testhost::Cursor &cursor);
+std::vector<std::string> ColumnNames(inprocess::Cursor &cursor);
 
 // Parses one JSON array of strings whose code points are all below 256,
 // each standing for the byte of the same number; false when it is not.

@@ -53,7 +53,7 @@ class VersionResourceTest : public testing::TestWithParam<ShippedFile> {};
 
 TEST_P(VersionResourceTest, CarriesTheProjectVersionNameAndDescription) {
   std::string path =
-      (std::filesystem::path(testhost::ExecutableDir()) / GetParam().name).string();
+      (std::filesystem::path(inprocess::ExecutableDir()) / GetParam().name).string();
   std::vector<char> info = VersionInfo(path);
   ASSERT_FALSE(info.empty()) << path << " has no version resource";
 

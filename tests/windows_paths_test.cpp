@@ -12,7 +12,7 @@
 
 #include "test_support.h"
 
-using testhost::Host;
+using inprocess::Host;
 using testsupport::Rows;
 
 namespace {
@@ -72,7 +72,7 @@ class WindowsPathTest : public ::testing::TestWithParam<PluginFile> {
   }
   void TearDown() override { EXPECT_EQ(Host::Get().LiveCursors(), 0u); }
 
-  std::unique_ptr<testhost::Plugin> plugin_;
+  std::unique_ptr<inprocess::Plugin> plugin_;
   std::string dir_, path_;  // temporary folder and file, with backslashes
 };
 

@@ -88,7 +88,7 @@ bool PatchImport(HMODULE module, const char *dll, const char *name, void *functi
 // Routes the loaded plug-in's allocations (malloc and calloc, whichever
 // it imports: the compiler may make a zeroed malloc a calloc) and file
 // opens through the counting functions; false when it cannot.
-bool WatchPlugin(const testhost::Plugin &plugin) {
+bool WatchPlugin(const inprocess::Plugin &plugin) {
   HMODULE module;
   if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
@@ -125,7 +125,7 @@ bool ShouldFail(const void *caller) {
 }
 
 // Counts the allocations of the loaded plug-in from now on.
-bool WatchPlugin(const testhost::Plugin &plugin) {
+bool WatchPlugin(const inprocess::Plugin &plugin) {
   Dl_info info;
   if (!dladdr(reinterpret_cast<const void *>(plugin.method().function), &info))
     return false;
@@ -174,7 +174,7 @@ TEST(AllocFailure, EveryFailedAllocationGivesNullAndLeavesNothing) {
   };
   for (const AllocCase &c : cases) {
     SCOPED_TRACE(c.plugin);
-    testhost::Host::Get().Reset();
+    inprocess::Host::Get().Reset();
     auto plugin = testsupport::LoadPlugin(c.plugin);
     ASSERT_TRUE(plugin);
     std::string path = testsupport::WriteTempFile(c.file, c.bytes);
@@ -185,15 +185,15 @@ TEST(AllocFailure, EveryFailedAllocationGivesNullAndLeavesNothing) {
     int allocations = plugin_allocations;
     EXPECT_GT(allocations, 0);
     for (int n = 0; n < allocations; n++) {
-      size_t strings = testhost::Host::Get().LiveStrings();
+      size_t strings = inprocess::Host::Get().LiveStrings();
       int files = OpenFiles();
       fail_countdown = n;
       DatabaseCursor cursor = plugin->Open(path);
       fail_countdown = -1;
       EXPECT_EQ(cursor, nullptr) << "allocation " << n;
-      EXPECT_EQ(testhost::Host::Get().LiveStrings(), strings) << "allocation " << n;
+      EXPECT_EQ(inprocess::Host::Get().LiveStrings(), strings) << "allocation " << n;
       EXPECT_EQ(OpenFiles(), files) << "allocation " << n;
-      EXPECT_EQ(testhost::Host::Get().LiveCursors(), 0u);
+      EXPECT_EQ(inprocess::Host::Get().LiveCursors(), 0u);
     }
     UnwatchPlugin();
   }

@@ -15,16 +15,16 @@ extern "C" void VRIXPluginMain(HostEntryResolver resolver);
 
 namespace scripted {
 
-// Registers the linked plug-in with the test host once, then opens path
+// Registers the linked plug-in with the in-process host once, then opens path
 // through the registered method; null when the open fails.
-inline std::unique_ptr<testhost::Cursor> OpenCursor(const std::string &path) {
-  static bool registered = (VRIXPluginMain(testhost::Host::Resolver()), true);
+inline std::unique_ptr<inprocess::Cursor> OpenCursor(const std::string &path) {
+  static bool registered = (VRIXPluginMain(inprocess::Host::Resolver()), true);
   (void)registered;
-  testhost::Host &host = testhost::Host::Get();
-  testhost::FolderItemRecord item{host.MakeString(path)};
-  DatabaseCursor cursor = testhost::ReadMethod(host.method_definitions.back()).function(&item);
+  inprocess::Host &host = inprocess::Host::Get();
+  inprocess::FolderItemRecord item{host.MakeString(path)};
+  DatabaseCursor cursor = inprocess::ReadMethod(host.method_definitions.back()).function(&item);
   host.Unlock(item.path);
-  return cursor ? std::make_unique<testhost::Cursor>(cursor) : nullptr;
+  return cursor ? std::make_unique<inprocess::Cursor>(cursor) : nullptr;
 }
 
 // Every row of a file of the given bytes read with the given script;

@@ -18,7 +18,7 @@
 #include "binary_columns.h"
 #include "file_checks.h"
 #include "input_spool.h"
-#include "test_host.h"
+#include "inprocess_host.h"
 #include "text_encoding.h"
 
 #ifndef VRIX_VERSION
@@ -394,7 +394,7 @@ class RowWriter {
 enum class PrintEnd { kDone, kNotUtf8, kWriteFailed };
 
 // Prints the column names (row 0) and every row of an open cursor.
-PrintEnd PrintRows(testhost::Cursor *cursor, bool header, RowWriter *writer,
+PrintEnd PrintRows(inprocess::Cursor *cursor, bool header, RowWriter *writer,
                    std::vector<std::string> *names) {
   if (cursor->Definition().column_name) {
     for (int32_t i = 0, n = cursor->ColumnCount(); i < n; i++)
@@ -412,7 +412,7 @@ PrintEnd PrintRows(testhost::Cursor *cursor, bool header, RowWriter *writer,
   for (int64_t row = 1; !cursorcat::StopRequested() && cursor->Next(); row++) {
     writer->BeginRow(row);
     for (int32_t i = 0, n = cursor->ColumnCount(); i < n; i++) {
-      testhost::Value v = cursor->ColumnValue(i);
+      inprocess::Value v = cursor->ColumnValue(i);
       if (!writer->Field(v.bytes, v.length)) {
         writer->DropRow();
         return PrintEnd::kNotUtf8;
@@ -583,7 +583,7 @@ int OutputFailed() {
 // cursorcat, as in the build folder and a release package, else in the
 // plug-in folder `cmake --install` made, found from cursorcat's own.
 std::string DefaultPluginDir(const std::string &file_name) {
-  const std::filesystem::path self = testhost::ExecutableDir();
+  const std::filesystem::path self = inprocess::ExecutableDir();
   std::error_code ec;
   if (std::filesystem::exists(self / file_name, ec)) return self.string();
   return (self / VRIX_PLUGIN_DIR_FROM_BIN).lexically_normal().string();
@@ -653,13 +653,13 @@ int main(int argc, char **argv) {
     rule.encoding_name = encoding.name;
   }
 
-  const std::string file_name = testhost::PluginFileName(format + "cursor");
+  const std::string file_name = inprocess::PluginFileName(format + "cursor");
   std::string dir = options.plugin_dir.empty() ? DefaultPluginDir(file_name)
                                                : options.plugin_dir;
   std::string library = (std::filesystem::path(dir) / file_name).string();
   std::string error;
-  auto plugin = testhost::Plugin::Load(
-      library, testhost::Plugin::Options{.call_main = true, .private_copy = false},
+  auto plugin = inprocess::Plugin::Load(
+      library, inprocess::Plugin::Options{.call_main = true, .private_copy = false},
       &error);
   if (!plugin) {
     fprintf(stderr, "cursorcat: %s\n", error.c_str());

@@ -1,5 +1,5 @@
-// The test host's entries, string and cursor bookkeeping, and the loader.
-#include "test_host.h"
+// The in-process host's entries, string and cursor bookkeeping, and the loader.
+#include "inprocess_host.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-namespace testhost {
+namespace inprocess {
 
 namespace {
 
@@ -376,4 +376,4 @@ std::unique_ptr<Plugin> LoadPlugin(const std::string &name,
   return Plugin::Load(PluginPath(name), options, error);
 }
 
-}  // namespace testhost
+}  // namespace inprocess

@@ -2,8 +2,8 @@
 // the resolver with host entries of its own, keeps counted host strings and
 // cursor objects it can account for, and drives cursors through the
 // registered callback slots exactly as the host application does.
-#ifndef VRIX_TEST_HOST_H
-#define VRIX_TEST_HOST_H
+#ifndef VRIX_INPROCESS_HOST_H
+#define VRIX_INPROCESS_HOST_H
 
 #include <map>
 #include <memory>
@@ -15,7 +15,7 @@
 
 #include "../host/vrix.h"
 
-namespace testhost {
+namespace inprocess {
 
 // The host's record behind a HostString. Plug-ins rely only on word 1: the
 // storage address, whose first byte is skipped before the characters.
@@ -214,6 +214,6 @@ std::unique_ptr<Plugin> LoadPlugin(const std::string &name,
                                    const Plugin::Options &options,
                                    std::string *error);
 
-}  // namespace testhost
+}  // namespace inprocess
 
 #endif
