@@ -2,19 +2,13 @@
 // field descriptor's type and width.
 #include "binary_columns.h"
 
+#include "dbf_layout.h"
 
 namespace cursorcat {
 
 namespace {
 
-enum {
-  kVersionByte = 0,
-  kFirstDescriptor = 32,
-  kDescriptorSize = 32,
-  kTypeByte = 11,   // in a descriptor
-  kWidthByte = 16,  // in a descriptor
-  kMemoPointerWidth = 4,
-};
+enum { kMemoPointerWidth = 4 };
 
 // Whether the version byte (header byte 0) is one FoxPro writes: Visual
 // FoxPro (0x30; 0x31 with an autoincrement field; 0x32 with varchar or
@@ -52,13 +46,14 @@ bool IsBinaryField(bool foxpro, char type, int width) {
 std::vector<int> BinaryFieldWidths(const unsigned char *bytes, size_t count,
                                    int32_t columns) {
   std::vector<int> widths(columns > 0 ? columns : 0, 0);
-  if (count <= kVersionByte) return widths;
-  bool foxpro = IsFoxPro(bytes[kVersionByte]);
+  if (count <= kDBFVersionByte) return widths;
+  bool foxpro = IsFoxPro(bytes[kDBFVersionByte]);
   for (int32_t i = 0; i < columns; i++) {
-    size_t d = kFirstDescriptor + static_cast<size_t>(i) * kDescriptorSize;
-    if (d + kDescriptorSize > count) break;
-    int width = bytes[d + kWidthByte];
-    if (IsBinaryField(foxpro, static_cast<char>(bytes[d + kTypeByte]), width))
+    const size_t end = kDBFHeaderSize + (static_cast<size_t>(i) + 1) * kDBFDescriptorSize;
+    if (end > count) break;
+    const unsigned char *d = DBFDescriptor(bytes, i);
+    int width = d[kDBFWidthByte];
+    if (IsBinaryField(foxpro, static_cast<char>(d[kDBFTypeByte]), width))
       widths[i] = width;
   }
   return widths;

@@ -9,12 +9,11 @@ int32_t ReadInt16(const unsigned char *p) {
   return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
 }
 
-// Descriptor i of the field list.
-const unsigned char *Descriptor(const unsigned char *bytes, int32_t i) {
+}  // namespace
+
+const unsigned char *DBFDescriptor(const unsigned char *bytes, int32_t i) {
   return bytes + kDBFHeaderSize + i * kDBFDescriptorSize;
 }
-
-}  // namespace
 
 DBFHeaderCheck DBFReadHeaderNumbers(const unsigned char *bytes, uint32_t count,
                                     DBFHeaderNumbers *out) {
@@ -41,13 +40,13 @@ int32_t DBFCountDescriptors(const unsigned char *bytes, uint32_t count,
 bool DBFNextField(const unsigned char *bytes, int32_t i, int32_t record_length,
                   DBFFieldWalk *walk, DBFFieldPlace *out) {
   out->offset = walk->next_offset;
-  out->width = Descriptor(bytes, i)[kDBFWidthByte];
+  out->width = DBFDescriptor(bytes, i)[kDBFWidthByte];
   walk->next_offset += out->width;
   return walk->next_offset <= static_cast<uint32_t>(record_length);
 }
 
 const char *DBFFieldName(const unsigned char *bytes, int32_t i, int32_t *length) {
-  const char *name = reinterpret_cast<const char *>(Descriptor(bytes, i));
+  const char *name = reinterpret_cast<const char *>(DBFDescriptor(bytes, i));
   int32_t n = 0;
   while (n < kDBFNameBytes && name[n] != 0) n++;
   *length = n;

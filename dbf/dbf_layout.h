@@ -12,6 +12,8 @@
 //   byte 29      language driver: not consulted by the cursor
 //   byte 32..    32-byte field descriptors, ended by a 0x0D byte
 //     descriptor byte 0..10  field name, ended by a zero byte
+//     descriptor byte 11     field type: not consulted by the cursor;
+//                            cursorcat tells binary fields by it
 //     descriptor byte 16     field width
 //   header length..  records: flag byte ('*' = deleted), then the fields
 #ifndef VRIX_DBF_LAYOUT_H
@@ -28,6 +30,7 @@ enum {
   kDBFDescriptorSize = 32,
   kDBFDescriptorEnd = 0x0D,
   kDBFNameBytes = 11,
+  kDBFTypeByte = 11,
   kDBFWidthByte = 16,
   kDBFFirstRead = 8192,        // header and field list come from this read
   kDBFMaxRecordLength = 8000,  // a compacted buffer always holds a record
@@ -58,6 +61,10 @@ DBFHeaderCheck DBFReadHeaderNumbers(const unsigned char *bytes, uint32_t count,
 // would reach the header length, where the records begin.
 int32_t DBFCountDescriptors(const unsigned char *bytes, uint32_t count,
                             int32_t header_length);
+
+// Descriptor i of the field list: kDBFDescriptorSize bytes from byte
+// kDBFHeaderSize + i * kDBFDescriptorSize.
+const unsigned char *DBFDescriptor(const unsigned char *bytes, int32_t i);
 
 // The place of one field inside a record.
 struct DBFFieldPlace {
