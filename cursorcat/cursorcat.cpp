@@ -39,6 +39,7 @@ enum {
   kExitUsage = 2,     // bad command line
   kExitWarned = 3,    // --strict and data the reading rules dropped
   kExitNoPlugin = 4,  // the plug-in cannot be loaded
+  kGoOn = -1,         // no exit yet
 };
 
 const char kUsage[] =
@@ -589,35 +590,25 @@ std::string DefaultPluginDir(const std::string &file_name) {
   return (self / VRIX_PLUGIN_DIR_FROM_BIN).lexically_normal().string();
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-  Options options;
-  bool help = false, version = false;
-  if (!ParseOptions(argc, argv, &options, &help, &version)) return kExitUsage;
-  if (!OutputIsOpen()) {
-    output_error = strerror(EBADF);
-    return OutputFailed();
-  }
-#if defined(_WIN32)
-  _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as on Linux
-#endif
+// Prints what --list-encodings, --help or --version asks for; the exit code.
+int PrintInformation(const Options &options, bool help, bool version) {
   if (options.list_encodings) {
     std::string list = cursorcat::EncodingList();
     WriteOutput(list.data(), list.size());
-    return CloseOutput() ? kExitOk : OutputFailed();
-  }
-  // The rows are gathered in the writer's own buffer; without a second one
-  // in stdio, each write that fails is seen where it fails.
-  setvbuf(stdout, nullptr, _IONBF, 0);
-  if (help || version) {
+  } else {
     if (help) WriteOutput(kUsage, strlen(kUsage));
     if (version) {
       const char text[] = "cursorcat " VRIX_VERSION "\n";
       WriteOutput(text, strlen(text));
     }
-    return CloseOutput() ? kExitOk : OutputFailed();
   }
+  return CloseOutput() ? kExitOk : OutputFailed();
+}
+
+// Checks the file, then the options that depend on its format; sets the
+// format and the decoding --encoding asks for. kGoOn, or the exit code
+// after saying why not.
+int CheckFileAndOptions(const Options &options, std::string *format, TextRule *rule) {
   // Standard input is no path; any other file must be there and no folder.
   std::string problem = options.file == "-" ? "" : cursorcat::PathProblem(options.file);
   if (!problem.empty()) {
@@ -625,34 +616,36 @@ int main(int argc, char **argv) {
             problem.c_str());
     return kExitFailed;
   }
-  std::string format =
-      options.format.empty() ? FormatFromExtension(options.file) : options.format;
-  if (format.empty()) {
+  *format = options.format.empty() ? FormatFromExtension(options.file) : options.format;
+  if (format->empty()) {
     fprintf(stderr,
             "cursorcat: cannot tell the format of %s from its extension; "
             "give --format=dbf or --format=csv\n",
             options.file.c_str());
     return kExitUsage;
   }
-  if (options.no_header_given && format == "csv") {
+  if (options.no_header_given && *format == "csv") {
     fprintf(stderr,
             "cursorcat: --no-header does nothing for a CSV file: its first "
             "line is a row, not column names\n");
     return kExitUsage;
   }
-  TextRule rule;
+  if (options.encoding.empty()) return kGoOn;
   Encoding encoding;
-  if (!options.encoding.empty()) {
-    if (!cursorcat::ParseEncodingName(options.encoding, &encoding)) {
-      fprintf(stderr, "cursorcat: unknown encoding '%s'; see --help\n",
-              options.encoding.c_str());
-      return kExitUsage;
-    }
-    rule.decoder.Open(encoding);
-    rule.decode = true;
-    rule.encoding_name = encoding.name;
+  if (!cursorcat::ParseEncodingName(options.encoding, &encoding)) {
+    fprintf(stderr, "cursorcat: unknown encoding '%s'; see --help\n",
+            options.encoding.c_str());
+    return kExitUsage;
   }
+  rule->decoder.Open(encoding);
+  rule->decode = true;
+  rule->encoding_name = encoding.name;
+  return kGoOn;
+}
 
+// Loads the plug-in of the format as the host does; null after saying why.
+std::unique_ptr<inprocess::Plugin> LoadPlugin(const Options &options,
+                                              const std::string &format) {
   const std::string file_name = inprocess::PluginFileName(format + "cursor");
   std::string dir = options.plugin_dir.empty() ? DefaultPluginDir(file_name)
                                                : options.plugin_dir;
@@ -661,70 +654,78 @@ int main(int argc, char **argv) {
   auto plugin = inprocess::Plugin::Load(
       library, inprocess::Plugin::Options{.call_main = true, .private_copy = false},
       &error);
-  if (!plugin) {
-    fprintf(stderr, "cursorcat: %s\n", error.c_str());
-    return kExitNoPlugin;
-  }
-  const cursorcat::Input input = cursorcat::PrepareInput(options.file, format);
-  if (!input.failure.empty()) {
-    fprintf(stderr, "cursorcat: %s\n", input.failure.c_str());
-    return kExitFailed;
-  }
+  if (!plugin) fprintf(stderr, "cursorcat: %s\n", error.c_str());
+  return plugin;
+}
+
+// Opens the input through the plug-in's registered method; null after
+// saying why the plug-in refused it.
+std::unique_ptr<inprocess::Cursor> OpenInput(inprocess::Plugin *plugin,
+                                             const Options &options,
+                                             const std::string &format,
+                                             const cursorcat::Input &input) {
   auto cursor = plugin->OpenCursor(input.path);
-  if (!cursor) {
-    std::string why = input.read_error.empty()
-                          ? cursorcat::RefusalReason(input.path, format)
-                          : "not readable: " + input.read_error;
-    if (why.empty())
-      fprintf(stderr, "cursorcat: cannot open %s as %s\n", options.file.c_str(),
-              format == "dbf" ? "a dBase table" : "a CSV file");
-    else
-      fprintf(stderr, "cursorcat: cannot open %s: %s\n", options.file.c_str(),
-              why.c_str());
-    return kExitFailed;
-  }
+  if (cursor) return cursor;
+  std::string why = input.read_error.empty()
+                        ? cursorcat::RefusalReason(input.path, format)
+                        : "not readable: " + input.read_error;
+  if (why.empty())
+    fprintf(stderr, "cursorcat: cannot open %s as %s\n", options.file.c_str(),
+            format == "dbf" ? "a dBase table" : "a CSV file");
+  else
+    fprintf(stderr, "cursorcat: cannot open %s: %s\n", options.file.c_str(),
+            why.c_str());
+  return nullptr;
+}
+
+// What a dBase table's header tells cursorcat before the rows.
+struct TableFacts {
+  bool has_header = false;
   cursorcat::DbfHeader header;
-  std::vector<unsigned char> header_bytes;
-  const bool has_header =
-      format == "dbf" && ReadTableHeader(input.path, &header, &header_bytes);
-  if (has_header)
-    rule.binary_widths = cursorcat::BinaryFieldWidths(
-        header_bytes.data(), header_bytes.size(), cursor->ColumnCount());
+  TableCodePage page;  // read for JSON without --encoding only
+};
+
+// Reads a dBase table's header once: its binary fields, a warning when its
+// field descriptors are of another layout, and for JSON without --encoding
+// the code page to decode from (or else UTF-8 is required). The count of
+// warnings given.
+int ReadTableFacts(const Options &options, const cursorcat::Input &input,
+                   const std::string &format, int32_t columns, TextRule *rule,
+                   TableFacts *facts) {
   int warnings = 0;
-  std::string layout =
-      has_header ? cursorcat::OtherDescriptorLayout(header.version) : "";
-  if (!layout.empty()) {
-    Warn(layout + "; the columns shown follow the 32-byte layout and are likely wrong");
-    warnings++;
+  std::vector<unsigned char> bytes;
+  facts->has_header =
+      format == "dbf" && ReadTableHeader(input.path, &facts->header, &bytes);
+  if (facts->has_header) {
+    rule->binary_widths = cursorcat::BinaryFieldWidths(bytes.data(), bytes.size(), columns);
+    std::string layout = cursorcat::OtherDescriptorLayout(facts->header.version);
+    if (!layout.empty()) {
+      Warn(layout + "; the columns shown follow the 32-byte layout and are likely wrong");
+      warnings++;
+    }
   }
   // JSON is UTF-8: decode from the table's code page, or require UTF-8.
-  TableCodePage page;
-  if (options.json && !rule.decode) {
-    if (has_header) page = TableEncoding(options.file, header);
-    if (page.known && page.encoding.kind != Encoding::kUtf8) {
-      rule.decoder.Open(page.encoding);
-      rule.decode = true;
-      rule.encoding_name = page.encoding.name + " (from the " + page.source + ")";
-    }
-    rule.require_utf8 = !rule.decode;
+  if (!options.json || rule->decode) return warnings;
+  if (facts->has_header) facts->page = TableEncoding(options.file, facts->header);
+  const TableCodePage &page = facts->page;
+  if (page.known && page.encoding.kind != Encoding::kUtf8) {
+    rule->decoder.Open(page.encoding);
+    rule->decode = true;
+    rule->encoding_name = page.encoding.name + " (from the " + page.source + ")";
   }
+  rule->require_utf8 = !rule->decode;
+  return warnings;
+}
 
-  std::vector<std::string> names;
-  RowWriter writer(options.json, &rule);
-  PrintEnd end = PrintRows(cursor.get(), options.header, &writer, &names);
-  cursor->Close();
-  if (end == PrintEnd::kNotUtf8) {
-    writer.Flush();
-    if (!CloseOutput()) return OutputFailed();
-    fprintf(stderr, "cursorcat: %s is not UTF-8%s\n",
-            Place(writer.row(), writer.column(), names).c_str(),
-            NotUtf8Hint(page).c_str());
-    return kExitFailed;
-  }
-  if (end == PrintEnd::kWriteFailed || !CloseOutput()) return OutputFailed();
+// After the rows: the warnings of data the reading rules dropped and of
+// bytes the decoding replaced, then a failed read; the exit code.
+int FinishRun(const Options &options, const std::string &format,
+              const cursorcat::Input &input, const TableFacts &facts,
+              const TextRule &rule, const RowWriter &writer,
+              const std::vector<std::string> &names, int warnings) {
   std::string read_error;
-  warnings += WarnOfDroppedData(input.path, format, has_header ? &header : nullptr,
-                                &read_error);
+  warnings += WarnOfDroppedData(input.path, format,
+                                facts.has_header ? &facts.header : nullptr, &read_error);
   if (input.spooled) read_error = input.read_error;
   const Replacements &replaced = writer.replaced();
   if (replaced.values > 0) {
@@ -741,4 +742,55 @@ int main(int argc, char **argv) {
     return kExitFailed;
   }
   return options.strict && warnings > 0 ? kExitWarned : kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  Options options;
+  bool help = false, version = false;
+  if (!ParseOptions(argc, argv, &options, &help, &version)) return kExitUsage;
+  if (!OutputIsOpen()) {
+    output_error = strerror(EBADF);
+    return OutputFailed();
+  }
+#if defined(_WIN32)
+  _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as on Linux
+#endif
+  // The rows are gathered in the writer's own buffer; without a second one
+  // in stdio, each write that fails is seen where it fails.
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  if (options.list_encodings || help || version)
+    return PrintInformation(options, help, version);
+  std::string format;
+  TextRule rule;
+  int code = CheckFileAndOptions(options, &format, &rule);
+  if (code != kGoOn) return code;
+  auto plugin = LoadPlugin(options, format);
+  if (!plugin) return kExitNoPlugin;
+  const cursorcat::Input input = cursorcat::PrepareInput(options.file, format);
+  if (!input.failure.empty()) {
+    fprintf(stderr, "cursorcat: %s\n", input.failure.c_str());
+    return kExitFailed;
+  }
+  auto cursor = OpenInput(plugin.get(), options, format, input);
+  if (!cursor) return kExitFailed;
+  TableFacts facts;
+  int warnings =
+      ReadTableFacts(options, input, format, cursor->ColumnCount(), &rule, &facts);
+
+  std::vector<std::string> names;
+  RowWriter writer(options.json, &rule);
+  PrintEnd end = PrintRows(cursor.get(), options.header, &writer, &names);
+  cursor->Close();
+  if (end == PrintEnd::kNotUtf8) {
+    writer.Flush();
+    if (!CloseOutput()) return OutputFailed();
+    fprintf(stderr, "cursorcat: %s is not UTF-8%s\n",
+            Place(writer.row(), writer.column(), names).c_str(),
+            NotUtf8Hint(facts.page).c_str());
+    return kExitFailed;
+  }
+  if (end == PrintEnd::kWriteFailed || !CloseOutput()) return OutputFailed();
+  return FinishRun(options, format, input, facts, rule, writer, names, warnings);
 }
