@@ -31,7 +31,7 @@ configure() {
 configure build-bench
 configure build-bench-windows cmake/mingw-i686.cmake
 start_wine x86
-trap 'rm -rf "$files"' EXIT
+trap 'rm -rf "$files"; stop_wine' EXIT
 
 echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) CPUs," \
   "Linux $(uname -r), $(date -u '+%Y-%m-%d %H:%M UTC')"
