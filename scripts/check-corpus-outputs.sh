@@ -6,14 +6,14 @@
 # for byte. Messages are compared with Windows' CR LF line ends taken as LF.
 #   scripts/check-corpus-outputs.sh NAME CURSORCAT [RUNNER...]
 # NAME names the target in messages; RUNNER starts its programs (Wine,
-# qemu-user). The corpus is ../shared/corpus beside the sources, or the
-# folder VRIX_CORPUS names; without it the check says so and passes.
+# qemu-user). The corpus is tests/corpus/, or the folder VRIX_CORPUS
+# names; without it the check says so and passes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 name=$1 cat=$2
 shift 2
 reference=$PWD/build/bin/cursorcat
-corpus=${VRIX_CORPUS:-$PWD/../shared/corpus}
+corpus=${VRIX_CORPUS:-$PWD/tests/corpus}
 if [ ! -d "$corpus/dbf" ]; then
   echo "$name: no corpus at $corpus, its tables not compared"
   exit 0
