@@ -53,6 +53,16 @@ check_texts() {
   done
 }
 
+# Runs the command in the remaining arguments in folder $1, its output into
+# $2.out and its messages (Windows' CR LF taken as LF) and exit code into
+# $2.err.
+capture() {
+  local dir=$1 into=$2 code=0
+  shift 2
+  (cd "$dir" && "$@" </dev/null >"$into.out" 2>"$into.raw") || code=$?
+  { tr -d '\r' <"$into.raw"; echo "exit $code"; } >"$into.err"
+}
+
 # Unpacks archive $1 into an empty folder, checks its file list against
 # the plug-ins' suffix $2 and cursorcat's name $3, and compares every run
 # of its cursorcat, started by the command in the remaining arguments,
@@ -77,17 +87,19 @@ check_archive() {
     return 1
   fi
   check_texts "$dir/$name" "$suffix"
-  local run
+  local run stream
   for run in "${runs[@]}"; do
     # shellcheck disable=SC2086  # each run is options and a path
-    (cd "$root" && "$reference" $run) >"$work/expected.out"
+    capture "$root" "$work/expected" "$reference" $run
     # shellcheck disable=SC2086
-    (cd "$dir/$name" && "$@" "./$cat" $run </dev/null) >"$work/actual.out"
-    if ! cmp -s "$work/expected.out" "$work/actual.out"; then
-      echo "$name: cursorcat $run differs from the Linux build's:" >&2
-      diff "$work/expected.out" "$work/actual.out" | head -20 >&2
-      return 1
-    fi
+    capture "$dir/$name" "$work/actual" "$@" "./$cat" $run
+    for stream in out err; do
+      if ! cmp -s "$work/expected.$stream" "$work/actual.$stream"; then
+        echo "$name: cursorcat $run differs from the Linux build's:" >&2
+        diff "$work/expected.$stream" "$work/actual.$stream" | head -20 >&2
+        return 1
+      fi
+    done
   done
   bash scripts/check-corpus-outputs.sh "$name" "$dir/$name/$cat" "$@"
   echo "$name: $(wc -c <"$archive") bytes, files and ${#runs[@]} cursorcat runs as on Linux"
