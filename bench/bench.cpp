@@ -591,9 +591,11 @@ int main(int argc, char **argv) {
     printf("%ld\n", PeakMemoryOfSelf());
     return 0;
   }
+  // The 1 MB files too, which the memory measure scans: --generate writes
+  // every file a later --reuse run takes.
   GenerateAll(o, o.mb);
-  if (o.generate_only) return 0;
   GenerateAll(o, 1);
+  if (o.generate_only) return 0;
   RunThroughput(o);
   fflush(stdout);  // the tables so far, before the children start
   RunMemory(o);
