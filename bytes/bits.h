@@ -59,6 +59,11 @@ inline uint32_t HighestSetBit(uint64_t w) {
 #endif
 }
 
+// Index of the highest set bit of the mask part w, which is not 0.
+inline uint32_t HighestSetBit(uint32_t w) {
+  return 31 - static_cast<uint32_t>(__builtin_clz(w));
+}
+
 // Number of set bits of w. Where the target's base instruction set has no
 // population count (x86 before SSE4.2) the builtin is a library call, so
 // the bits are summed in place, from the halves on a 32-bit processor.

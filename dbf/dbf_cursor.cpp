@@ -160,13 +160,6 @@ inline bool Made(const DBFCursorState *s, uint32_t k) {
   return (s->made[k / kMaskPartBits] >> k % kMaskPartBits & 1) != 0;
 }
 
-// Index of the highest set bit of the mask part w, which is not 0.
-inline int32_t TopBit(MaskPart w) {
-  return kMaskPartBits - 1 -
-         (sizeof(MaskPart) == 8 ? __builtin_clzll(w)
-                                : __builtin_clz(static_cast<uint32_t>(w)));
-}
-
 // Length of column c's bytes in the current record without the spaces at
 // their end: up to the last non-blank byte, found in the masks a machine
 // word at a time from the field's last byte down; 0 for a blank field or
@@ -181,8 +174,8 @@ inline int32_t TrimmedLength(const DBFCursorState *s, const DBFColumn &c) {
     if (!Made(s, k)) return -1 - static_cast<int32_t>(k);
     const MaskPart w = MaskPartOf(s->non_blank, j) & keep;
     if (w != 0) {
-      const int32_t length = static_cast<int32_t>(j * kMaskPartBits) +
-                             TopBit(w) + 1 - c.offset;
+      const int32_t length =
+          static_cast<int32_t>(j * kMaskPartBits + HighestSetBit(w)) + 1 - c.offset;
       return length > 0 ? length : 0;
     }
     if (j-- <= c.offset / kMaskPartBits) return 0;  // blank from its start
