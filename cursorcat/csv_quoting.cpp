@@ -2,18 +2,11 @@
 // its fields differ from this reader's.
 #include "csv_quoting.h"
 
-#include <string.h>
+#include "file_checks.h"
 
 namespace cursorcat {
 
 namespace {
-
-// The first c in [p, end), or end.
-const unsigned char *FindByte(const unsigned char *p, const unsigned char *end,
-                              int c) {
-  const void *at = memchr(p, c, static_cast<size_t>(end - p));
-  return at ? static_cast<const unsigned char *>(at) : end;
-}
 
 // Whether a quote after this byte opens a field.
 bool OpensField(unsigned char before) {

@@ -76,23 +76,7 @@ const OtherLayout kOtherLayouts[] = {
     {0x8C, "dBase 7", 48},
 };
 
-}  // namespace
-
 #if defined(_WIN32)
-std::string SystemMessage(unsigned long code) {
-  char text[256];
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, code, 0, text, sizeof text, nullptr);
-  while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == '.'))
-    n--;
-  return n ? std::string(text, n) : Format("error %lu", code);
-}
-#endif
-
-namespace {
-
-#if defined(_WIN32)
-
 // Why a path cannot be opened, in the words cursorcat uses.
 std::string OpenErrorText(DWORD code) {
   switch (code) {
@@ -240,8 +224,8 @@ std::string RefusalReason(const std::string &path, const std::string &format) {
   return why.empty() ? why : "not a dBase table this reader accepts: " + why;
 }
 
-// The first c in [p, end), or end.
-const unsigned char *Find(const unsigned char *p, const unsigned char *end, int c) {
+const unsigned char *FindByte(const unsigned char *p, const unsigned char *end,
+                              int c) {
   const void *at = memchr(p, c, static_cast<size_t>(end - p));
   return at ? static_cast<const unsigned char *>(at) : end;
 }
@@ -271,8 +255,8 @@ bool ScanCsvLoss(const std::string &path, CsvLoss *out) {
   int64_t got = 0;
   while (out->long_line == 0 && (got = file.Read(chunk, sizeof chunk)) > 0) {
     const unsigned char *p = chunk, *end = chunk + got;
-    const unsigned char *next_quote = Find(p, end, '"');
-    const unsigned char *next_cr = Find(p, end, '\r'), *next_lf = Find(p, end, '\n');
+    const unsigned char *next_quote = FindByte(p, end, '"');
+    const unsigned char *next_cr = FindByte(p, end, '\r'), *next_lf = FindByte(p, end, '\n');
     while (p < end) {
       if (after_cr && *p == '\n') {  // the LF of a CR LF
         after_cr = false;
@@ -280,8 +264,8 @@ bool ScanCsvLoss(const std::string &path, CsvLoss *out) {
         continue;
       }
       after_cr = false;
-      if (next_cr < p) next_cr = Find(p, end, '\r');
-      if (next_lf < p) next_lf = Find(p, end, '\n');
+      if (next_cr < p) next_cr = FindByte(p, end, '\r');
+      if (next_lf < p) next_lf = FindByte(p, end, '\n');
       const unsigned char *stop = next_cr < next_lf ? next_cr : next_lf;
       int64_t n = stop - p;
       if (length + n > kMaxCsvLine) {
@@ -293,7 +277,7 @@ bool ScanCsvLoss(const std::string &path, CsvLoss *out) {
       if (stop == end || length + n >= kMaxCsvFields)
         commas += std::count(p, stop, ',');
       // Only quotes, and the bytes of a quoted field, concern the quoting.
-      if (next_quote < p) next_quote = Find(p, end, '"');
+      if (next_quote < p) next_quote = FindByte(p, end, '"');
       if (next_quote < stop || quoting.Quoted())
         quoting.Text(p, stop, p > chunk ? p[-1] : before, line);
       length += n;
@@ -327,5 +311,16 @@ int64_t DbfLeftoverBytes(const std::string &path, const DbfHeader &header) {
   fclose(file);
   return last == kEndOfFileByte ? 0 : 1;
 }
+
+#if defined(_WIN32)
+std::string SystemMessage(unsigned long code) {
+  char text[256];
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, code, 0, text, sizeof text, nullptr);
+  while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == '.'))
+    n--;
+  return n ? std::string(text, n) : Format("error %lu", code);
+}
+#endif
 
 }  // namespace cursorcat

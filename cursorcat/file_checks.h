@@ -81,6 +81,10 @@ bool ScanCsvLoss(const std::string &path, CsvLoss *out);
 // nothing is left over or the file cannot be measured.
 int64_t DbfLeftoverBytes(const std::string &path, const DbfHeader &header);
 
+// The first byte c in [p, end), or end.
+const unsigned char *FindByte(const unsigned char *p, const unsigned char *end,
+                              int c);
+
 #if defined(_WIN32)
 // The system's words for a Windows error code, without the line end.
 std::string SystemMessage(unsigned long code);
