@@ -3,9 +3,9 @@
 # SHA256SUMS matches the archives, there is one archive per target, each
 # holds exactly the files a user gets, its text files are written for its
 # target (see check_texts), and the cursorcat in each, unpacked
-# into an empty folder and run on the samples beside it (under Wine or
-# qemu-user where needed), prints byte for byte what the Linux build's
-# cursorcat prints for the same samples.
+# into an empty folder and run on the samples beside it and on the corpus
+# (under Wine or qemu-user where needed), prints byte for byte what the
+# Linux build's cursorcat prints for the same files (check-outputs.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -19,11 +19,6 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/vrix-packages.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 (cd "$packages" && sha256sum --check --quiet SHA256SUMS)
-
-# The cursorcat calls compared, one a line: options and a sample.
-runs=("samples/people.dbf" "--json samples/people.dbf" "samples/notes.csv"
-      "--json samples/notes.csv" "--json --latin1 samples/people.dbf"
-      "--version")
 
 # Checks the text files of the unpacked package in folder $1, of the
 # plug-ins' suffix $2: the guide's first line names the version and the
@@ -53,20 +48,10 @@ check_texts() {
   done
 }
 
-# Runs the command in the remaining arguments in folder $1, its output into
-# $2.out and its messages (Windows' CR LF taken as LF) and exit code into
-# $2.err.
-capture() {
-  local dir=$1 into=$2 code=0
-  shift 2
-  (cd "$dir" && "$@" </dev/null >"$into.out" 2>"$into.raw") || code=$?
-  { tr -d '\r' <"$into.raw"; echo "exit $code"; } >"$into.err"
-}
-
 # Unpacks archive $1 into an empty folder, checks its file list against
-# the plug-ins' suffix $2 and cursorcat's name $3, and compares every run
+# the plug-ins' suffix $2 and cursorcat's name $3, and compares the runs
 # of its cursorcat, started by the command in the remaining arguments,
-# with the reference.
+# with the reference's.
 check_archive() {
   local archive=$1 suffix=$2 cat=$3
   shift 3
@@ -87,22 +72,8 @@ check_archive() {
     return 1
   fi
   check_texts "$dir/$name" "$suffix"
-  local run stream
-  for run in "${runs[@]}"; do
-    # shellcheck disable=SC2086  # each run is options and a path
-    capture "$root" "$work/expected" "$reference" $run
-    # shellcheck disable=SC2086
-    capture "$dir/$name" "$work/actual" "$@" "./$cat" $run
-    for stream in out err; do
-      if ! cmp -s "$work/expected.$stream" "$work/actual.$stream"; then
-        echo "$name: cursorcat $run differs from the Linux build's:" >&2
-        diff "$work/expected.$stream" "$work/actual.$stream" | head -20 >&2
-        return 1
-      fi
-    done
-  done
-  bash scripts/check-corpus-outputs.sh "$name" "$dir/$name/$cat" "$@"
-  echo "$name: $(wc -c <"$archive") bytes, files and ${#runs[@]} cursorcat runs as on Linux"
+  bash scripts/check-outputs.sh "$name" "$dir/$name/$cat" "$@"
+  echo "$name: $(wc -c <"$archive") bytes and its files as expected"
 }
 
 check_archive "$packages/vrixcursors-$version-Linux-x86_64.tar.gz" .so cursorcat
