@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "file_checks.h"
 #include "input_spool.h"
 #include "inprocess_host.h"
+#include "progress.h"
 #include "text_encoding.h"
 
 #ifndef VRIX_VERSION
@@ -70,6 +72,11 @@ const char kUsage[] =
     "  --latin1             short for --encoding=latin1\n"
     "  --no-header          leave out a dBase table's column names\n"
     "  --strict             exit with 3 when a warning says data was dropped\n"
+    "  --count              print the number of rows instead of the rows\n"
+    "  --skip N, --limit N  leave out the first N rows; print at most N rows\n"
+    "                       (the warnings and exit code still cover every row)\n"
+    "  --no-progress        no progress line; one shows on stderr, when it is a\n"
+    "                       terminal, after a second of reading rows\n"
     "  --plugin-dir DIR     where the plug-ins are (default: beside cursorcat,\n"
     "                       else " VRIX_PLUGIN_DIR_FROM_BIN " from its folder)\n"
     "  --version            print the version\n"
@@ -93,6 +100,10 @@ struct Options {
   bool no_header_given = false;
   bool strict = false;
   bool list_encodings = false;
+  bool count = false;
+  bool progress = true;
+  int64_t skip = 0;
+  int64_t limit = std::numeric_limits<int64_t>::max();
 };
 
 // Lower-case copy of text.
@@ -117,6 +128,22 @@ bool ValueOption(const char *name, int argc, char **argv, int *i,
     return false;
   }
   *missing = value->empty();
+  return true;
+}
+
+// Takes the value of --skip or --limit, a count of rows written in digits
+// (one too large for any file is as good as no limit); false, with a
+// message printed, for anything else.
+bool TakeRowCount(const std::string &option, const std::string &value, int64_t *count) {
+  if (value.find_first_not_of("0123456789") != std::string::npos) {
+    fprintf(stderr, "cursorcat: %s takes a number of rows, 0 or more, not '%s'\n",
+            option.c_str(), value.c_str());
+    return false;
+  }
+  const int64_t most = std::numeric_limits<int64_t>::max();
+  *count = 0;
+  for (char digit : value)
+    *count = *count > (most - (digit - '0')) / 10 ? most : *count * 10 + (digit - '0');
   return true;
 }
 
@@ -158,6 +185,16 @@ bool ParseOptions(int argc, char **argv, Options *o, bool *help, bool *version) 
       o->no_header_given = true;
     } else if (arg == "--strict") {
       o->strict = true;
+    } else if (arg == "--count") {
+      o->count = true;
+    } else if (arg == "--no-progress") {
+      o->progress = false;
+    } else if (ValueOption("--skip", argc, argv, &i, &value, &missing) ||
+               ValueOption("--limit", argc, argv, &i, &value, &missing)) {
+      bool skip = arg.compare(0, 6, "--skip") == 0;
+      if (!missing && !TakeRowCount(skip ? "--skip" : "--limit", value,
+                                    skip ? &o->skip : &o->limit))
+        return false;
     } else if (ValueOption("--format", argc, argv, &i, &value, &missing)) {
       o->format = Lower(value);
       if (!missing && o->format != "dbf" && o->format != "csv") {
@@ -369,6 +406,11 @@ class RowWriter {
   }
   // Drops the row begun, which is not to be written.
   void DropRow() { out_.resize(row_start_); }
+  // Whether a value written tells more than its text: it is decoded, with
+  // bytes replaced counted, or must be UTF-8. Rows that are not printed
+  // still go through Field then, so the warnings and the exit code are
+  // those of the whole output.
+  bool ChecksValues() const { return rule_->decode || rule_->require_utf8; }
 
   int64_t row() const { return row_; }
   int32_t column() const { return column_; }
@@ -394,9 +436,41 @@ class RowWriter {
 // How printing the rows ended; stopped on request, the rows are done.
 enum class PrintEnd { kDone, kNotUtf8, kWriteFailed };
 
-// Prints the column names (row 0) and every row of an open cursor.
+// Which of the rows the cursor yields are printed (--skip, --limit), or,
+// with --count, counted instead.
+struct RowRange {
+  int64_t skip = 0;
+  int64_t limit = 0;
+  bool count_only = false;
+  int64_t taken = 0;  // rows in the range so far
+
+  // Whether row (from 1) is in the range; counts it when it is.
+  bool Take(int64_t row) {
+    if (row <= skip || taken >= limit) return false;
+    taken++;
+    return true;
+  }
+  // Whether no later row can be in the range.
+  bool Full() const { return taken >= limit; }
+};
+
+// The bytes of the file a row stands for, for the progress line: a dBase
+// record's length, else its values and the commas and line end between
+// them (the quotes and empty lines the reader drops are not counted).
+int64_t RowBytes(inprocess::Cursor *cursor, int32_t record_length) {
+  if (record_length > 0) return record_length;
+  int64_t bytes = 0;
+  for (int32_t i = 0, n = cursor->ColumnCount(); i < n; i++)
+    bytes += cursor->ColumnValue(i).length + 1;
+  return bytes;
+}
+
+// Prints the column names (row 0) and the rows of an open cursor in range;
+// the rows out of range only go through the value checks. record_length is
+// a dBase table's, for the progress line, or 0.
 PrintEnd PrintRows(inprocess::Cursor *cursor, bool header, RowWriter *writer,
-                   std::vector<std::string> *names) {
+                   std::vector<std::string> *names, RowRange *range,
+                   cursorcat::ProgressMeter *progress, int32_t record_length) {
   if (cursor->Definition().column_name) {
     for (int32_t i = 0, n = cursor->ColumnCount(); i < n; i++)
       names->push_back(cursor->ColumnName(i).value_or(""));
@@ -410,7 +484,13 @@ PrintEnd PrintRows(inprocess::Cursor *cursor, bool header, RowWriter *writer,
       }
     if (!writer->EndRow()) return PrintEnd::kWriteFailed;
   }
-  for (int64_t row = 1; !cursorcat::StopRequested() && cursor->Next(); row++) {
+  // Past the range, only the value checks need the rest of the rows.
+  for (int64_t row = 1; !cursorcat::StopRequested() &&
+                        !(range->Full() && !writer->ChecksValues()) && cursor->Next();
+       row++) {
+    bool print = range->Take(row) && !range->count_only;
+    if (progress->on()) progress->Row(RowBytes(cursor, record_length));
+    if (!print && !writer->ChecksValues()) continue;
     writer->BeginRow(row);
     for (int32_t i = 0, n = cursor->ColumnCount(); i < n; i++) {
       inprocess::Value v = cursor->ColumnValue(i);
@@ -419,7 +499,10 @@ PrintEnd PrintRows(inprocess::Cursor *cursor, bool header, RowWriter *writer,
         return PrintEnd::kNotUtf8;
       }
     }
-    if (!writer->EndRow()) return PrintEnd::kWriteFailed;
+    if (!print)
+      writer->DropRow();
+    else if (!writer->EndRow())
+      return PrintEnd::kWriteFailed;
   }
   return writer->Flush() ? PrintEnd::kDone : PrintEnd::kWriteFailed;
 }
@@ -568,7 +651,8 @@ int WarnOfDroppedData(const std::string &file, const std::string &format,
     warnings++;
   } else if (left > 0) {
     Warn("the table ends inside a record: " + std::to_string(left) +
-         " bytes after the last whole record are no row");
+         (left == 1 ? " byte" : " bytes") + " after the last whole record " +
+         (left == 1 ? "is" : "are") + " no row");
     warnings++;
   }
   return warnings;
@@ -580,14 +664,12 @@ int OutputFailed() {
   return kExitFailed;
 }
 
-// Where the plug-in file_name is when --plugin-dir names no folder: beside
-// cursorcat, as in the build folder and a release package, else in the
-// plug-in folder `cmake --install` made, found from cursorcat's own.
-std::string DefaultPluginDir(const std::string &file_name) {
+// Where a plug-in is looked for when --plugin-dir names no folder, in this
+// order: beside cursorcat, as in the build folder and a release package,
+// then in the plug-in folder `cmake --install` made, found from its own.
+std::vector<std::string> DefaultPluginDirs() {
   const std::filesystem::path self = inprocess::ExecutableDir();
-  std::error_code ec;
-  if (std::filesystem::exists(self / file_name, ec)) return self.string();
-  return (self / VRIX_PLUGIN_DIR_FROM_BIN).lexically_normal().string();
+  return {self.string(), (self / VRIX_PLUGIN_DIR_FROM_BIN).lexically_normal().string()};
 }
 
 // Prints what --list-encodings, --help or --version asks for; the exit code.
@@ -618,10 +700,13 @@ int CheckFileAndOptions(const Options &options, std::string *format, TextRule *r
   }
   *format = options.format.empty() ? FormatFromExtension(options.file) : options.format;
   if (format->empty()) {
-    fprintf(stderr,
-            "cursorcat: cannot tell the format of %s from its extension; "
-            "give --format=dbf or --format=csv\n",
-            options.file.c_str());
+    if (options.file == "-")
+      fprintf(stderr, "cursorcat: standard input (-) needs --format=dbf or --format=csv\n");
+    else
+      fprintf(stderr,
+              "cursorcat: cannot tell the format of %s from its extension; "
+              "give --format=dbf or --format=csv\n",
+              options.file.c_str());
     return kExitUsage;
   }
   if (options.no_header_given && *format == "csv") {
@@ -633,7 +718,8 @@ int CheckFileAndOptions(const Options &options, std::string *format, TextRule *r
   if (options.encoding.empty()) return kGoOn;
   Encoding encoding;
   if (!cursorcat::ParseEncodingName(options.encoding, &encoding)) {
-    fprintf(stderr, "cursorcat: unknown encoding '%s'; see --help\n",
+    fprintf(stderr, "cursorcat: unknown encoding '%s'; cursorcat --list-encodings "
+                    "names them\n",
             options.encoding.c_str());
     return kExitUsage;
   }
@@ -647,8 +733,19 @@ int CheckFileAndOptions(const Options &options, std::string *format, TextRule *r
 std::unique_ptr<inprocess::Plugin> LoadPlugin(const Options &options,
                                               const std::string &format) {
   const std::string file_name = inprocess::PluginFileName(format + "cursor");
-  std::string dir = options.plugin_dir.empty() ? DefaultPluginDir(file_name)
-                                               : options.plugin_dir;
+  std::string dir = options.plugin_dir;
+  if (dir.empty()) {
+    const std::vector<std::string> dirs = DefaultPluginDirs();
+    std::error_code ec;
+    for (const std::string &d : dirs)
+      if (dir.empty() && std::filesystem::exists(std::filesystem::path(d) / file_name, ec))
+        dir = d;
+    if (dir.empty()) {
+      fprintf(stderr, "cursorcat: no %s in %s nor in %s; give the plug-ins' folder "
+              "with --plugin-dir\n", file_name.c_str(), dirs[0].c_str(), dirs[1].c_str());
+      return nullptr;
+    }
+  }
   std::string library = (std::filesystem::path(dir) / file_name).string();
   std::string error;
   auto plugin = inprocess::Plugin::Load(
@@ -744,6 +841,33 @@ int FinishRun(const Options &options, const std::string &format,
   return options.strict && warnings > 0 ? kExitWarned : kExitOk;
 }
 
+// The rows --skip, --limit and --count ask for.
+RowRange RangeOf(const Options &options) {
+  return RowRange{.skip = options.skip, .limit = options.limit,
+                  .count_only = options.count};
+}
+
+// The progress line for this run: on stderr when it is a terminal, unless
+// --no-progress, or the rows go to a terminal too (they show the progress
+// themselves, and a line among them would disturb them).
+cursorcat::ProgressMeter ProgressOf(const Options &options, const cursorcat::Input &input,
+                                    const TableFacts &facts) {
+  if (!options.progress || (!options.count && cursorcat::IsTerminal(stdout)))
+    return cursorcat::ProgressMeter();
+  cursorcat::ProgressMeter progress = cursorcat::StderrProgress();
+  std::error_code ec;
+  auto size = std::filesystem::file_size(input.path, ec);
+  if (!ec) progress.SetSize(static_cast<int64_t>(size));
+  if (facts.has_header) progress.AddBytes(facts.header.header_length);
+  return progress;
+}
+
+// Prints what --count asks for, the number of rows; how that ended.
+PrintEnd PrintCount(int64_t rows) {
+  std::string line = std::to_string(rows) + "\n";
+  return WriteOutput(line.data(), line.size()) ? PrintEnd::kDone : PrintEnd::kWriteFailed;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -781,8 +905,14 @@ int main(int argc, char **argv) {
 
   std::vector<std::string> names;
   RowWriter writer(options.json, &rule);
-  PrintEnd end = PrintRows(cursor.get(), options.header, &writer, &names);
+  RowRange range = RangeOf(options);
+  cursorcat::ProgressMeter progress = ProgressOf(options, input, facts);
+  PrintEnd end = PrintRows(cursor.get(), options.header && !options.count, &writer,
+                           &names, &range, &progress,
+                           facts.has_header ? facts.header.record_length : 0);
+  progress.Clear();
   cursor->Close();
+  if (end == PrintEnd::kDone && options.count) end = PrintCount(range.taken);
   if (end == PrintEnd::kNotUtf8) {
     writer.Flush();
     if (!CloseOutput()) return OutputFailed();

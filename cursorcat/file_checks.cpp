@@ -143,8 +143,8 @@ std::string DbfRefusal(const unsigned char *bytes, size_t count) {
   std::string why;
   switch (DBFReadHeaderNumbers(bytes, static_cast<uint32_t>(count), &h)) {
     case kDBFHeaderShort:
-      why = Format("the file has %d bytes, fewer than a 32-byte header",
-                   static_cast<int>(count));
+      why = Format("the file has %d %s, fewer than a 32-byte header",
+                   static_cast<int>(count), count == 1 ? "byte" : "bytes");
       break;
     case kDBFHeaderLengthBad:
       why = Format("header length %d is out of range (32 or more)", h.header_length);

@@ -189,3 +189,10 @@ write("lines.csv", b"".join(b"row%04d,va\n" % i for i in range(3000)))
 # quotes, lines 4 and 5 a line end inside quotes (CR LF, then LF), and
 # between them quotes that both read the same.
 write("quoting.csv", b'a,b\n"x,y",z\n"""q""",""\n"p\r\nq\nr",s\nt,"u"\n')
+# A table one byte longer than its last whole record, the byte no 0x1A;
+# a file of one byte; tables whose records are 1 byte long (the deleted
+# flag alone), where each byte after the header is a record, the 0x1A end
+# byte too: one live record, one deleted, then the end byte, a third row.
+write("one_byte_left.dbf", whole + b" ")
+write("one_byte.dbf", b"\x03")
+write("records_of_1_byte.dbf", dbf([], [(False, []), (True, [])]))

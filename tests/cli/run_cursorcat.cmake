@@ -13,10 +13,18 @@
 # (a FIFO at FIFO), in place of @IN@ in
 # ARGS; SAME_AS (the file as cursorcat names it) then runs cursorcat on the
 # file itself too and requires the same output and exit code. ENV holds
-# VAR=VALUE settings for cursorcat (joined with "|").
+# VAR=VALUE settings for cursorcat (joined with "|"). PROGRAM runs that
+# cursorcat instead.
+# TERMINAL runs cursorcat on a terminal (a pseudo-terminal of `script`):
+# "stderr" with the output going to a file, OUTPUT_FILE, or "both"; the
+# output checks then read that file or the terminal's text, and the
+# stderr checks the terminal's text (its line ends CR LF).
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 string(REPLACE "|" ";" ARGS "${ARGS}")
 string(REPLACE "|" ";" ENV "${ENV}")
+if(DEFINED PROGRAM)
+  set(CURSORCAT ${PROGRAM})
+endif()
 set(as_user)
 if(UNPRIVILEGED)
   execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -55,6 +63,13 @@ if(CLOSE_STDOUT AND NOT CMAKE_HOST_UNIX)
   message("skipped: closing the output needs a POSIX shell")
   return()
 endif()
+if(DEFINED TERMINAL)
+  find_program(SCRIPT script)
+  if(NOT SCRIPT)
+    message("skipped: no script program to run cursorcat on a terminal")
+    return()
+  endif()
+endif()
 if(DEFINED STDOUT_TO AND NOT EXISTS "${STDOUT_TO}")
   message("skipped: no ${STDOUT_TO} on this system to make writes fail")
   return()
@@ -88,8 +103,40 @@ function(run_cursorcat in)
   if(DEFINED STDOUT_TO)
     set(redirect OUTPUT_FILE ${STDOUT_TO})
   endif()
+  if(DEFINED TERMINAL)
+    # One shell line for script, each word quoted; what the terminal shows
+    # is script's output.
+    set(line)
+    foreach(word IN LISTS command)
+      string(REPLACE "'" "'\\''" word "${word}")
+      string(APPEND line " '${word}'")
+    endforeach()
+    if(TERMINAL STREQUAL "stderr")
+      string(APPEND line " > '${OUTPUT_FILE}'")
+    endif()
+    set(command ${SCRIPT} -qec "${line}" /dev/null)
+    set(redirect OUTPUT_VARIABLE shown INPUT_FILE /dev/null)
+  endif()
   execute_process(${feed} COMMAND ${command} ${where} RESULT_VARIABLE code ${redirect}
                   ERROR_VARIABLE err)
+  if(DEFINED TERMINAL AND CURSORCAT MATCHES "[.]exe$")
+    # Wine draws a console on the terminal: it hides the cursor around each
+    # write, draws a blank as "erase, move right", ends a line with CR CR
+    # LF and leaves out a CR at the start of the screen. Its text, as written
+    # but for that CR:
+    string(ASCII 27 esc)
+    string(REPLACE "${esc}[?25l" "" shown "${shown}")
+    string(REPLACE "${esc}[?25h" "" shown "${shown}")
+    string(REPLACE "${esc}[K${esc}[1C" " " shown "${shown}")
+    string(REPLACE "\r\r\n" "\r\n" shown "${shown}")
+  endif()
+  if(TERMINAL STREQUAL "stderr")
+    file(READ ${OUTPUT_FILE} out)
+    file(REMOVE ${OUTPUT_FILE})
+    set(err "${shown}${err}")
+  elseif(TERMINAL STREQUAL "both")
+    set(out "${shown}")
+  endif()
   if(in STREQUAL "${FIFO}")
     file(REMOVE ${FIFO})
   endif()
