@@ -4,7 +4,8 @@
 # CURSORCAT (under EMULATOR, joined with "|", where the build needs one) in
 # the installed samples' folder DOC: it must find the installed plug-ins
 # by itself and print what EXPECT_DBF and EXPECT_CSV hold for the two
-# samples. The prefix is removed afterwards, also when a check fails.
+# samples; the installed guide must tell that layout. The prefix is removed
+# afterwards, also when a check fails.
 string(REPLACE "|" ";" FILES "${FILES}")
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 
@@ -28,6 +29,12 @@ if(NOT installed STREQUAL FILES)
   string(REPLACE ";" "\n  " installed "${installed}")
   string(REPLACE ";" "\n  " FILES "${FILES}")
   fail("the install holds:\n  ${installed}\nnot:\n  ${FILES}")
+endif()
+
+# The installed guide tells the installed layout, not the package's folder.
+file(READ ${PREFIX}/${DOC}/README.txt guide)
+if(guide MATCHES "in this folder|\\[(package|installed)\\]" OR NOT guide MATCHES "${DOC}/samples/")
+  fail("the installed README.txt does not tell the installed layout:\n${guide}")
 endif()
 
 foreach(run "samples/people.dbf|${EXPECT_DBF}" "--json|samples/notes.csv|${EXPECT_CSV}")
