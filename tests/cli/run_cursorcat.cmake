@@ -18,7 +18,8 @@
 # TERMINAL runs cursorcat on a terminal (a pseudo-terminal of `script`):
 # "stderr" with the output going to a file, OUTPUT_FILE, or "both"; the
 # output checks then read that file or the terminal's text, and the
-# stderr checks the terminal's text (its line ends CR LF).
+# stderr checks the terminal's text (its line ends LF, as execute_process
+# drops the CR the terminal puts before each).
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 string(REPLACE "|" ";" ARGS "${ARGS}")
 string(REPLACE "|" ";" ENV "${ENV}")
@@ -121,14 +122,14 @@ function(run_cursorcat in)
                   ERROR_VARIABLE err)
   if(DEFINED TERMINAL AND CURSORCAT MATCHES "[.]exe$")
     # Wine draws a console on the terminal: it hides the cursor around each
-    # write, draws a blank as "erase, move right", ends a line with CR CR
-    # LF and leaves out a CR at the start of the screen. Its text, as written
-    # but for that CR:
+    # write, draws a blank as "erase, move right", puts a CR of its own
+    # before each line end and leaves out a CR at the start of the screen.
+    # Its text, as written but for that CR:
     string(ASCII 27 esc)
     string(REPLACE "${esc}[?25l" "" shown "${shown}")
     string(REPLACE "${esc}[?25h" "" shown "${shown}")
     string(REPLACE "${esc}[K${esc}[1C" " " shown "${shown}")
-    string(REPLACE "\r\r\n" "\r\n" shown "${shown}")
+    string(REPLACE "\r\n" "\n" shown "${shown}")
   endif()
   if(TERMINAL STREQUAL "stderr")
     file(READ ${OUTPUT_FILE} out)
