@@ -74,7 +74,7 @@ const char kUsage[] =
     "  --strict             exit with 3 when a warning says data was dropped\n"
     "  --count              print the number of rows instead of the rows\n"
     "  --skip N, --limit N  leave out the first N rows; print at most N rows\n"
-    "                       (the warnings and exit code still cover every row)\n"
+    "                       (the warnings and the exit code are as without them)\n"
     "  --no-progress        no progress line; one shows on stderr, when it is a\n"
     "                       terminal, after a second of reading rows\n"
     "  --plugin-dir DIR     where the plug-ins are (default: beside cursorcat,\n"

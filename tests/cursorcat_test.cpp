@@ -368,4 +368,24 @@ TEST(CursorcatCorpusTest, JsonLinesAreValidUtf8OrTheOutputStops) {
   EXPECT_GT(stopped, 0);
 }
 
+// --count over the real tables: the number of rows the cursor yields for
+// every table the reader accepts, and for those whose values are not
+// UTF-8 too (nothing is decoded without --json).
+TEST(CursorcatCorpusTest, CountIsTheNumberOfRows) {
+  std::string dir = testsupport::CorpusDir();
+  if (dir.empty()) GTEST_SKIP() << testsupport::NoCorpusReason();
+  int counted = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(dir + "/dbf")) {
+    std::string file = entry.path().filename().string();
+    SCOPED_TRACE(file);
+    std::string expected = testsupport::ReadFile(dir + "/expected/" + file + ".jsonl");
+    if (expected.empty()) continue;  // tables the reader refuses
+    auto [out, code] = RunCursorcat("--count \"" + entry.path().string() + "\"");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out, std::to_string(std::count(expected.begin(), expected.end(), '\n')) + "\n");
+    counted++;
+  }
+  EXPECT_GT(counted, 0);
+}
+
 }  // namespace
