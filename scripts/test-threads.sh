@@ -2,11 +2,13 @@
 # Builds the plug-ins, the in-process host and the thread tests with
 # ThreadSanitizer (tsan preset) in build-tsan/ and runs the thread tests:
 # cursors of both plug-ins opened and scanned from several threads at once.
-# Any report of a race fails the test.
+# Any report of a race fails the test (ThreadSanitizer's exit code 66), which
+# still ends and cleans up after itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 . scripts/suite.sh
 need_build_packages
-export TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tests/tsan.supp"
+# Quoted: the options split at blanks, and the path may hold one.
+export TSAN_OPTIONS="suppressions='$PWD/tests/tsan.supp'"
 run_suite tsan
