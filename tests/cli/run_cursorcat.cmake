@@ -60,6 +60,9 @@ if(UNPRIVILEGED)
       endif()
     endforeach()
     string(REPLACE "${RUN_DIR}/" "${stage}/files/" ARGS "${ARGS}")
+    if(NOT DEFINED WORKING_DIRECTORY)
+      set(WORKING_DIRECTORY ${stage})  # nobody may not enter the test's own
+    endif()
     execute_process(COMMAND ${as_user} test -r ${CURSORCAT} RESULT_VARIABLE reach)
     if(NOT reach EQUAL 0)
       file(REMOVE_RECURSE ${stage})
@@ -74,7 +77,7 @@ if(UNPRIVILEGED)
       file(MAKE_DIRECTORY ${wine_prefix})
       execute_process(COMMAND chown 65534:65534 ${wine_prefix})
       list(APPEND as_user env WINEPREFIX=${wine_prefix} HOME=${wine_prefix})
-      execute_process(COMMAND ${as_user} ${EMULATOR} wineboot -i
+      execute_process(COMMAND ${as_user} ${EMULATOR} wineboot -i WORKING_DIRECTORY ${stage}
                       INPUT_FILE /dev/null OUTPUT_QUIET ERROR_QUIET)
     endif()
   endif()
