@@ -19,8 +19,8 @@ bool OpensField(unsigned char before) {
 // line 1, whose first bytes a line end (the file's start) comes before.
 bool AfterFileMark(const unsigned char *begin, const unsigned char *quote,
                    unsigned char before, int64_t line) {
-  ByteOrderMark mark = FindByteOrderMark(begin, static_cast<size_t>(quote - begin));
-  return line == 1 && before == '\n' && mark.length == 3 && quote - begin == 3;
+  return line == 1 && before == '\n' && quote - begin == 3 &&
+         FindByteOrderMark(begin, 3).length == 3;
 }
 
 }  // namespace
