@@ -65,8 +65,9 @@ void Read(const Job &job, std::vector<std::string> *names, Rows *rows) {
 }
 
 TEST(ThreadsTest, CursorsOpenedAndScannedAtOnceYieldTheirOwnRows) {
-#if defined(VRIX_THREADS_SKIP)
-  GTEST_SKIP() << VRIX_THREADS_SKIP;
+#if defined(VRIX_UNDER_QEMU)
+  GTEST_SKIP() << "under qemu-user a dynamically linked program's threads do not start "
+                  "(pthread_create spins)";
 #endif
   std::vector<Job> jobs;
   for (int t = 0; t < kThreads; t++) jobs.push_back(t % 2 ? CsvJob(t) : TableJob(t));
