@@ -2,6 +2,8 @@
 // its fields differ from this reader's.
 #include "csv_quoting.h"
 
+#include <algorithm>
+
 #include "file_checks.h"
 
 namespace cursorcat {
@@ -13,7 +15,42 @@ bool OpensField(unsigned char before) {
   return before == ',' || before == '\r' || before == '\n';
 }
 
+// Whether [begin, quote) is a UTF-8 byte-order mark at the file's start:
+// line 1, whose first bytes a line end (the file's start) comes before.
+bool AfterFileMark(const unsigned char *begin, const unsigned char *quote,
+                   unsigned char before, int64_t line) {
+  return line == 1 && before == '\n' && quote - begin == 3 &&
+         FindByteOrderMark(begin, 3).length == 3;
+}
+
 }  // namespace
+
+ByteOrderMark FindByteOrderMark(const unsigned char *bytes, size_t count) {
+  // UTF-32 first: its little-endian mark starts as UTF-16's does.
+  static const struct {
+    const char *encoding;
+    unsigned char bytes[4];
+    int length;
+  } kMarks[] = {
+      {"UTF-32 (little-endian)", {0xFF, 0xFE, 0x00, 0x00}, 4},
+      {"UTF-32 (big-endian)", {0x00, 0x00, 0xFE, 0xFF}, 4},
+      {"UTF-8", {0xEF, 0xBB, 0xBF}, 3},
+      {"UTF-16 (little-endian)", {0xFF, 0xFE}, 2},
+      {"UTF-16 (big-endian)", {0xFE, 0xFF}, 2},
+  };
+  for (const auto &mark : kMarks) {
+    size_t n = static_cast<size_t>(mark.length);
+    if (count >= n && std::equal(mark.bytes, mark.bytes + n, bytes))
+      return {mark.encoding, mark.length};
+  }
+  return {};
+}
+
+void CsvQuoting::MarkDroppedQuote(int64_t line) {
+  if (dropped_marked_ == line) return;
+  dropped_marked_ = line;
+  if (dropped_quote_lines++ == 0) first_dropped_quote_line = line;
+}
 
 void CsvQuoting::Mark(int64_t line) {
   if (marked_ == line) return;
@@ -28,7 +65,11 @@ void CsvQuoting::Text(const unsigned char *p, const unsigned char *end,
     if (state_ == kOutside) {
       const unsigned char *quote = FindByte(p, end, '"');
       if (quote == end) return;
-      if (OpensField(quote > begin ? quote[-1] : before)) state_ = kQuoted;
+      if (OpensField(quote > begin ? quote[-1] : before) ||
+          AfterFileMark(begin, quote, before, line))
+        state_ = kQuoted;
+      else
+        MarkDroppedQuote(line);
       p = quote + 1;
     } else if (state_ == kQuoted) {
       const unsigned char *quote = FindByte(p, end, '"');

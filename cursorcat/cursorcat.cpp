@@ -17,6 +17,7 @@
 #endif
 
 #include "binary_columns.h"
+#include "csv_quoting.h"
 #include "file_checks.h"
 #include "input_spool.h"
 #include "inprocess_host.h"
@@ -558,6 +559,7 @@ struct TableCodePage {
   Encoding encoding;
   std::string source;   // "x.cpg file", "language driver 0x03"
   std::string unknown;  // what names one cursorcat does not know, or ""
+  std::string wide_mark;  // a CSV file's UTF-16 or UTF-32 byte-order mark's encoding, or ""
 };
 
 // The code page the table names, if any.
@@ -588,6 +590,10 @@ TableCodePage TableEncoding(const std::string &file, const cursorcat::DbfHeader 
 std::string NotUtf8Hint(const TableCodePage &page) {
   const std::string give = "; give its character set with --encoding "
                            "(cursorcat --list-encodings names them)";
+  if (!page.wide_mark.empty())
+    return ": the file is " + page.wide_mark +
+           ", as its byte-order mark says, which the plug-in reads as bytes; "
+           "convert the file to UTF-8 to read it";
   if (page.known && page.encoding.kind == Encoding::kUtf8)
     return ", though the " + page.source + " says it is" + give;
   if (!page.unknown.empty())
@@ -607,6 +613,39 @@ bool ReadTableHeader(const std::string &file, cursorcat::DbfHeader *header,
                      std::vector<unsigned char> *bytes) {
   return cursorcat::FirstRead(file, bytes).empty() &&
          cursorcat::ReadDbfHeader(bytes->data(), bytes->size(), header);
+}
+
+// Warns of the quotes the rows drop where standard CSV readers keep them;
+// the count of warnings given.
+int WarnOfDroppedQuotes(const cursorcat::CsvLoss &loss) {
+  if (loss.dropped_quote_lines == 0) return 0;
+  Warn("line " + std::to_string(loss.first_dropped_quote_line) +
+       " has a quote inside a field, which standard CSV readers keep; rows drop it (" +
+       std::to_string(loss.dropped_quote_lines) +
+       (loss.dropped_quote_lines == 1 ? " line)" : " lines)"));
+  return 1;
+}
+
+// Warns of the byte-order mark a CSV file starts with: a UTF-8 one stays
+// in the first value; a UTF-16 or UTF-32 one marks text the plug-in reads
+// as bytes, which *page then names for a value that is not UTF-8. The
+// count of warnings given.
+int WarnOfByteOrderMark(const std::string &path, const std::string &format,
+                        TableCodePage *page) {
+  std::vector<unsigned char> bytes;
+  if (format != "csv" || !cursorcat::FirstRead(path, &bytes).empty()) return 0;
+  cursorcat::ByteOrderMark mark = cursorcat::FindByteOrderMark(bytes.data(), bytes.size());
+  if (mark.encoding == nullptr) return 0;
+  if (std::string(mark.encoding) == "UTF-8") {
+    Warn("the file starts with a UTF-8 byte-order mark, which standard CSV readers "
+         "drop; rows keep it at the start of the first value");
+  } else {
+    page->wide_mark = mark.encoding;
+    Warn("the file is " + page->wide_mark +
+         ", as its byte-order mark says; the plug-in reads bytes and splits at 0x2C "
+         "bytes, so rows hold the file's bytes, not its text");
+  }
+  return 1;
 }
 
 // Warns of the data the reading rules drop from the file, given a dBase
@@ -639,6 +678,7 @@ int WarnOfDroppedData(const std::string &file, const std::string &format,
            (loss.quoted_lines == 1 ? " line)" : " lines)"));
       warnings++;
     }
+    warnings += WarnOfDroppedQuotes(loss);
     return warnings;
   }
   *read_error = cursorcat::ReadThrough(file);
@@ -902,6 +942,7 @@ int main(int argc, char **argv) {
   TableFacts facts;
   int warnings =
       ReadTableFacts(options, input, format, cursor->ColumnCount(), &rule, &facts);
+  warnings += WarnOfByteOrderMark(input.path, format, &facts.page);
 
   std::vector<std::string> names;
   RowWriter writer(options.json, &rule);

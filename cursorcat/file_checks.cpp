@@ -294,6 +294,8 @@ bool ScanCsvLoss(const std::string &path, CsvLoss *out) {
   if (out->long_line == 0 && length > 0) end_line();
   out->first_quoted_line = quoting.first_line;
   out->quoted_lines = quoting.lines;
+  out->first_dropped_quote_line = quoting.first_dropped_quote_line;
+  out->dropped_quote_lines = quoting.dropped_quote_lines;
   return got >= 0;
 }
 

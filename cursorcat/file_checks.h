@@ -62,7 +62,8 @@ std::string RefusalReason(const std::string &path, const std::string &format);
 // which ends the rows, and the lines before it cut at 128 fields. Line
 // numbers count every line end (CR, LF or CR LF) from 1.
 // Also the lines before the long one where the file was written for other
-// quoting rules (see csv_quoting.h).
+// quoting rules, and those where a quote a standard reader keeps is dropped
+// (see csv_quoting.h).
 struct CsvLoss {
   int64_t long_line = 0;       // 0: none
   int64_t first_cut_line = 0;  // 0: none
@@ -70,6 +71,8 @@ struct CsvLoss {
   int64_t cut_lines = 0;
   int64_t first_quoted_line = 0;  // 0: none
   int64_t quoted_lines = 0;
+  int64_t first_dropped_quote_line = 0;  // 0: none
+  int64_t dropped_quote_lines = 0;
   std::string read_error;  // why a read failed, when one did
 };
 

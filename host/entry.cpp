@@ -12,7 +12,7 @@
 #define VRIX_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-HostEntryResolver resolver_slot;
+std::atomic<HostEntryResolver> resolver_slot{nullptr};
 
 namespace {
 
@@ -56,7 +56,7 @@ const char *HostStringText(HostString string) {
 // version (asked fresh, not cached), then register the cursor definition and
 // the method. Without a resolver there is nobody to register with.
 VRIX_EXPORT void VRIXPluginMain(HostEntryResolver resolver) {
-  resolver_slot = resolver;
+  resolver_slot.store(resolver, std::memory_order_release);
   if (resolver == nullptr) return;
   auto version = reinterpret_cast<RegisterPluginVersionFn>(
       resolver("RegisterPluginVersion"));

@@ -77,6 +77,7 @@ Host &Host::Get() {
 }
 
 Host::~Host() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   for (StringRecord *s : strings_) {
     delete[] s->storage;
     delete s;
@@ -85,6 +86,7 @@ Host::~Host() {
 }
 
 void Host::Reset() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   withheld_.clear();
   asked_.clear();
   errors_.clear();
@@ -98,6 +100,7 @@ HostEntryResolver Host::Resolver() { return &Host::Resolve; }
 
 void *Host::Resolve(const char *name) {
   Host &host = Get();
+  std::lock_guard<std::recursive_mutex> lock(host.mutex_);
   host.asked_[name]++;
   if (host.withheld_.count(name)) return nullptr;
   for (const EntryName &entry : kEntries)
@@ -106,17 +109,20 @@ void *Host::Resolve(const char *name) {
 }
 
 int Host::Asked(const std::string &name) const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto it = asked_.find(name);
   return it == asked_.end() ? 0 : it->second;
 }
 
 int Host::AskedTotal() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   int total = 0;
   for (const auto &[name, count] : asked_) total += count;
   return total;
 }
 
 HostString Host::MakeString(std::string_view text) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto *s = new StringRecord;
   s->tag = &kStringTag;
   s->length = static_cast<int32_t>(text.size());
@@ -130,12 +136,14 @@ HostString Host::MakeString(std::string_view text) {
 }
 
 bool Host::Known(HostString s, const char *entry) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (strings_.count(reinterpret_cast<StringRecord *>(s))) return true;
   errors_.push_back(std::string(entry) + " of a string the host does not have");
   return false;
 }
 
 void Host::Unlock(HostString s) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!Known(s, "unlock")) return;
   auto *record = reinterpret_cast<StringRecord *>(s);
   if (--record->references > 0) return;
@@ -145,11 +153,13 @@ void Host::Unlock(HostString s) {
 }
 
 int32_t Host::References(HostString s) const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto *record = reinterpret_cast<StringRecord *>(s);
   return strings_.count(record) ? record->references : 0;
 }
 
 std::string Host::Text(HostString s) const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto *record = reinterpret_cast<StringRecord *>(s);
   if (!strings_.count(record)) return std::string();
   return std::string(reinterpret_cast<char *>(record->storage) + 1,
@@ -157,18 +167,24 @@ std::string Host::Text(HostString s) const {
 }
 
 void Host::RegisterPluginVersion(int32_t version) {
-  Get().versions.push_back(version);
-  Get().registrations.push_back("version");
+  Host &host = Get();
+  std::lock_guard<std::recursive_mutex> lock(host.mutex_);
+  host.versions.push_back(version);
+  host.registrations.push_back("version");
 }
 
 void Host::PluginRegisterDBCursor(void *definition) {
-  Get().cursor_definitions.push_back(definition);
-  Get().registrations.push_back("cursor");
+  Host &host = Get();
+  std::lock_guard<std::recursive_mutex> lock(host.mutex_);
+  host.cursor_definitions.push_back(definition);
+  host.registrations.push_back("cursor");
 }
 
 void Host::PluginRegisterMethod(void *definition) {
-  Get().method_definitions.push_back(definition);
-  Get().registrations.push_back("method");
+  Host &host = Get();
+  std::lock_guard<std::recursive_mutex> lock(host.mutex_);
+  host.method_definitions.push_back(definition);
+  host.registrations.push_back("method");
 }
 
 HostString Host::PathFromFolderItem(void *item) {
@@ -177,6 +193,7 @@ HostString Host::PathFromFolderItem(void *item) {
 
 HostString Host::BuildString(const char *bytes, int32_t count) {
   Host &host = Get();
+  std::lock_guard<std::recursive_mutex> lock(host.mutex_);
   if (count < 0 || (bytes == nullptr && count > 0)) {
     host.errors_.push_back("VRIXBuildString with a bad count");
     return nullptr;
@@ -186,6 +203,7 @@ HostString Host::BuildString(const char *bytes, int32_t count) {
 
 void Host::LockString(HostString s) {
   Host &host = Get();
+  std::lock_guard<std::recursive_mutex> lock(host.mutex_);
   if (host.Known(s, "VRIXLockString"))
     reinterpret_cast<StringRecord *>(s)->references++;
 }
@@ -194,11 +212,14 @@ void Host::UnlockString(HostString s) { Get().Unlock(s); }
 
 void *Host::CursorFromDBCursor(void *state, void *definition) {
   auto *cursor = new CursorRecord{state, ReadCursorSlots(definition)};
-  Get().cursors_.insert(cursor);
+  Host &host = Get();
+  std::lock_guard<std::recursive_mutex> lock(host.mutex_);
+  host.cursors_.insert(cursor);
   return cursor;
 }
 
 void Host::ForgetCursor(CursorRecord *cursor) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   cursors_.erase(cursor);
   delete cursor;
 }

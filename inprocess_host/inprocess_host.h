@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -60,7 +61,9 @@ struct CursorRecord {
 
 // Host-wide state: what was registered, what the resolver was asked, and
 // the strings and cursors alive. One per process, since the resolver is a
-// plain function.
+// plain function. Plug-ins may call the host entries from several threads
+// at once, as host threads do: one lock guards the state, taken again by a
+// member that calls another.
 class Host {
  public:
   static Host &Get();
@@ -72,8 +75,14 @@ class Host {
   // Offers every entry again and forgets registrations and counters.
   void Reset();
   // Makes the resolver answer null for an entry name.
-  void Withhold(const std::string &name) { withheld_.insert(name); }
-  void Offer(const std::string &name) { withheld_.erase(name); }
+  void Withhold(const std::string &name) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    withheld_.insert(name);
+  }
+  void Offer(const std::string &name) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    withheld_.erase(name);
+  }
 
   static HostEntryResolver Resolver();
   int Asked(const std::string &name) const;
@@ -84,11 +93,17 @@ class Host {
   void Unlock(HostString s);
   int32_t References(HostString s) const;
   std::string Text(HostString s) const;
-  size_t LiveStrings() const { return strings_.size(); }
+  size_t LiveStrings() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return strings_.size();
+  }
   // Misuse the plug-ins made of host entries (unknown handles, etc.).
   const std::vector<std::string> &Errors() const { return errors_; }
 
-  size_t LiveCursors() const { return cursors_.size(); }
+  size_t LiveCursors() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return cursors_.size();
+  }
 
   // What registration recorded.
   std::vector<int32_t> versions;
@@ -119,6 +134,7 @@ class Host {
   std::set<StringRecord *> strings_;
   std::set<CursorRecord *> cursors_;
   std::vector<std::string> errors_;
+  mutable std::recursive_mutex mutex_;
 };
 
 // One value as a column-value callback wrote it.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "csv_quoting.h"
 #include "file_checks.h"
 #include "one_shot_pipe.h"
 #include "test_support.h"
@@ -199,6 +200,60 @@ TEST(CsvQuotingTest, LinesAStandardReaderReadsOtherwise) {
         << c.what;
     EXPECT_EQ(loss.first_quoted_line, c.first_line) << c.what;
     EXPECT_EQ(loss.quoted_lines, c.lines) << c.what;
+  }
+}
+
+// Where a standard reader keeps a quote as text that this reader drops: a
+// quote inside an unquoted field or after a closing quote, alone or
+// doubled; a quote opening a field, and one after a UTF-8 byte-order mark
+// at the file's start, are no such quote.
+TEST(CsvQuotingTest, QuotesTheRowsDropWhereAStandardReaderKeepsThem) {
+  const size_t chunk = 65536;
+  const QuotingCase cases[] = {
+      {"no quotes", "a,b\nc\n", 0, 0},
+      {"inside an unquoted field", "x,37.8\"N\n", 1, 1},
+      {"last in an unquoted field", "a\n5' 11\"\n", 2, 1},
+      {"doubled in an unquoted field", "a\"\"b\n", 1, 1},
+      {"after the closing quote and text", "\"a\"b\"c\n", 1, 1},
+      {"after the closing quote and a blank", "\"a\" \"\n", 1, 1},
+      {"quotes both readers take alike", "\"a\"\"b\",\"\"c,\"x\"y,\"\"\n", 0, 0},
+      {"opening a field after a CR", "x\r\"a\"\n", 0, 0},
+      {"one mark per line", "a\"b\"c\nd\"\n", 1, 2},
+      {"after a UTF-8 byte-order mark, opening", "\xEF\xBB\xBF\"name\",b\n", 0, 0},
+      {"after the mark's bytes on a later line", "a\n\xEF\xBB\xBF\"x\"\n", 2, 1},
+      {"across chunks, inside a field", LinesUpTo(chunk - 1) + "a\"b\n", 32769, 1},
+      {"across chunks, opening a line", LinesUpTo(chunk) + "\"a\"\n", 0, 0},
+  };
+  for (const QuotingCase &c : cases) {
+    cursorcat::CsvLoss loss;
+    ASSERT_TRUE(cursorcat::ScanCsvLoss(testsupport::WriteTempFile("q.csv", c.bytes), &loss))
+        << c.what;
+    EXPECT_EQ(loss.first_dropped_quote_line, c.first_line) << c.what;
+    EXPECT_EQ(loss.dropped_quote_lines, c.lines) << c.what;
+  }
+}
+
+// The byte-order marks a file may start with; UTF-32's little-endian one
+// before UTF-16's, which starts it.
+TEST(ByteOrderMarkTest, TheFirstBytesNameTheEncoding) {
+  const struct {
+    std::string bytes;
+    const char *encoding;  // null: no mark
+  } cases[] = {
+      {"\xEF\xBB\xBF" "a", "UTF-8"},
+      {std::string("\xFF\xFE" "a\0", 4), "UTF-16 (little-endian)"},
+      {std::string("\xFF\xFE\0", 3), "UTF-16 (little-endian)"},
+      {std::string("\xFE\xFF\0" "a", 4), "UTF-16 (big-endian)"},
+      {std::string("\xFF\xFE\0\0", 4), "UTF-32 (little-endian)"},
+      {std::string("\0\0\xFE\xFF", 4), "UTF-32 (big-endian)"},
+      {"\xEF\xBB", nullptr},
+      {"a,b", nullptr},
+      {"", nullptr},
+  };
+  for (const auto &c : cases) {
+    auto mark = cursorcat::FindByteOrderMark(
+        reinterpret_cast<const unsigned char *>(c.bytes.data()), c.bytes.size());
+    EXPECT_STREQ(mark.encoding, c.encoding) << c.bytes;
   }
 }
 

@@ -282,19 +282,48 @@ TEST_F(DbfUnreadableTest, FifoWithoutWriterIsNull) {
 #endif
 
 #if !defined(_WIN32)
+// Runs this test again as the user nobody, from copies of this program and
+// the dBase plug-in in a fresh folder under the temporary folder: nobody
+// may not reach the build folder (a clone inside a private folder, or a
+// path through root's home). The exit code of the run; 77 when nobody
+// cannot reach the copies either. *command gets what was run.
+int RunAsNobody(std::string *command) {
+  namespace fs = std::filesystem;
+  const fs::perms readable = fs::perms::owner_all | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec;
+  fs::path stage = fs::temp_directory_path() /
+                   ("vrix-as-nobody-" + std::to_string(getpid()));
+  fs::remove_all(stage);
+  fs::create_directory(stage);
+  fs::permissions(stage, readable);
+  for (const std::string &name : {std::string("plugin_tests"), inprocess::PluginFileName("dbfcursor")}) {
+    fs::copy_file(fs::path(inprocess::ExecutableDir()) / name, stage / name);
+    fs::permissions(stage / name, readable);
+  }
+  const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+  // From / and only once nobody can run the copy: 77 says it cannot.
+  *command = std::string("setpriv --reuid=65534 --regid=65534 --clear-groups sh -c "
+                         "'cd / && [ -x \"$1\" ] || exit 77; exec " VRIX_CURSORCAT_EMULATOR
+                         "\"$@\"' sh \"") +
+             (stage / "plugin_tests").string() + "\" --gtest_filter=" +
+             test->test_suite_name() + "." + test->name() + " >/dev/null";
+  int status = system(command->c_str());
+  fs::remove_all(stage);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Root reads every file: as root, the test runs again as the user nobody.
 TEST_F(DbfUnreadableTest, FileWithoutReadPermissionIsNull) {
   if (geteuid() == 0) {
     if (system("command -v setpriv >/dev/null") != 0)
       GTEST_SKIP() << "root reads every file, and there is no setpriv to run as nobody";
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string command =
-        std::string("setpriv --reuid=65534 --regid=65534 --clear-groups " VRIX_CURSORCAT_EMULATOR "\"") +
-        (std::filesystem::path(inprocess::ExecutableDir()) / "plugin_tests").string() +
-        "\" --gtest_filter=" + test->test_suite_name() + "." + test->name() + " >/dev/null";
-    int status = system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << command;
+    std::string command;
+    int code = RunAsNobody(&command);
+    if (code == 77)
+      GTEST_SKIP() << "root reads every file, and the user nobody cannot reach the temporary folder "
+                   << std::filesystem::temp_directory_path().string();
+    EXPECT_EQ(code, 0) << command;
     return;
   }
   std::string path = testsupport::WriteTempFile("unreadable.dbf",

@@ -196,3 +196,16 @@ write("quoting.csv", b'a,b\n"x,y",z\n"""q""",""\n"p\r\nq\nr",s\nt,"u"\n')
 write("one_byte_left.dbf", whole + b" ")
 write("one_byte.dbf", b"\x03")
 write("records_of_1_byte.dbf", dbf([], [(False, []), (True, [])]))
+# Quotes a standard reader keeps and the rows drop, on lines 2 and 4; line
+# 3 holds quotes both readers take alike. One such line alone.
+write("dropped_quotes.csv", b'name,lat,height\nAda,37.8"N,5\' 11"\n"Bo","x""y",""z\n'
+      b'a""b,"c"d"e,f\n')
+write("dropped_quote.csv", b'height\n5\' 11"\n')
+# Byte-order marks: UTF-8 before a quoted first field, which the rows keep
+# in its value; UTF-16 and UTF-32 files, which the plug-in reads as bytes.
+write("bom_utf8.csv", b'\xef\xbb\xbf"name",n\nAda,1\n')
+for name, codec, mark in [("utf16le", "utf-16-le", b"\xff\xfe"),
+                          ("utf16be", "utf-16-be", b"\xfe\xff"),
+                          ("utf32le", "utf-32-le", b"\xff\xfe\0\0"),
+                          ("utf32be", "utf-32-be", b"\0\0\xfe\xff")]:
+    write("bom_%s.csv" % name, mark + "name,n\nAda,1\n".encode(codec))

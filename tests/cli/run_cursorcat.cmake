@@ -6,8 +6,10 @@
 # file or device to write the output to), CLOSE_STDOUT (run with the output
 # closed), WORKING_DIRECTORY (where to run it) and UNPRIVILEGED (a check
 # that means nothing to root, who reads every file: as root, cursorcat runs
-# as the user nobody). A test that cannot be made here prints "skipped:
-# <why>".
+# as the user nobody, from copies in a folder nobody can reach, of itself,
+# its plug-ins and the files under RUN_DIR, the prepared files' folder,
+# that the arguments name). A test that cannot be made here prints
+# "skipped: <why>".
 # Streams: INPUT (a file on this machine) is fed as INPUT_AS says, "pipe"
 # (standard input, "-"), "dev_stdin" (the same named /dev/stdin) or "fifo"
 # (a FIFO at FIFO), in place of @IN@ in
@@ -36,15 +38,55 @@ if(UNPRIVILEGED)
       return()
     endif()
     set(as_user ${SETPRIV} --reuid=65534 --regid=65534 --clear-groups)
+    # nobody may not reach the build folder (a clone inside a private
+    # folder, or a path through root's home): cursorcat, its plug-ins and
+    # what the arguments name under RUN_DIR are copied, with their
+    # permissions, to a fresh folder under the temporary folder.
+    set(tmp /tmp)
+    if(DEFINED ENV{TMPDIR})
+      set(tmp $ENV{TMPDIR})
+    endif()
+    string(RANDOM LENGTH 12 tag)
+    set(stage ${tmp}/vrix-as-nobody-${tag})
+    set(open_folder OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                    WORLD_READ WORLD_EXECUTE)
+    file(MAKE_DIRECTORY ${stage}/files)
+    file(CHMOD ${stage} ${stage}/files PERMISSIONS ${open_folder})
+    get_filename_component(bin ${CURSORCAT} DIRECTORY)
+    get_filename_component(program ${CURSORCAT} NAME)
+    file(GLOB plugins ${bin}/dbfcursor.so ${bin}/csvcursor.so ${bin}/dbfcursor.dll
+                      ${bin}/csvcursor.dll)
+    file(COPY ${CURSORCAT} ${plugins} DESTINATION ${stage} FILE_PERMISSIONS ${open_folder})
+    set(CURSORCAT ${stage}/${program})
+    foreach(arg IN LISTS ARGS)
+      string(FIND "${arg}" "${RUN_DIR}/" at)
+      if(at GREATER -1)
+        string(LENGTH "${RUN_DIR}/" skip)
+        math(EXPR at "${at} + ${skip}")
+        string(SUBSTRING "${arg}" ${at} -1 below)
+        string(REGEX REPLACE "/.*" "" top "${below}")  # its first part below RUN_DIR
+        file(COPY ${RUN_DIR}/${top} DESTINATION ${stage}/files USE_SOURCE_PERMISSIONS)
+      endif()
+    endforeach()
+    string(REPLACE "${RUN_DIR}/" "${stage}/files/" ARGS "${ARGS}")
+    if(NOT DEFINED WORKING_DIRECTORY)
+      set(WORKING_DIRECTORY ${stage})  # nobody may not enter the test's own
+    endif()
+    execute_process(COMMAND ${as_user} test -r ${CURSORCAT} RESULT_VARIABLE reach)
+    if(NOT reach EQUAL 0)
+      file(REMOVE_RECURSE ${stage})
+      message("skipped: root reads every file, and the user nobody cannot reach the "
+              "temporary folder ${tmp}")
+      return()
+    endif()
     if(CURSORCAT MATCHES "\\.exe$")
       # Wine runs only in a prefix of the user's own: nobody gets a
       # throwaway one, made before the run so its making says nothing.
-      string(RANDOM LENGTH 12 tag)
-      set(wine_prefix /tmp/vrix-wine-nobody-${tag})
+      set(wine_prefix ${stage}/wine-prefix)
       file(MAKE_DIRECTORY ${wine_prefix})
       execute_process(COMMAND chown 65534:65534 ${wine_prefix})
       list(APPEND as_user env WINEPREFIX=${wine_prefix} HOME=${wine_prefix})
-      execute_process(COMMAND ${as_user} ${EMULATOR} wineboot -i
+      execute_process(COMMAND ${as_user} ${EMULATOR} wineboot -i WORKING_DIRECTORY ${stage}
                       INPUT_FILE /dev/null OUTPUT_QUIET ERROR_QUIET)
     endif()
   endif()
@@ -169,15 +211,13 @@ if(DEFINED wine_prefix)
   if(EXISTS ${wine_prefix}/wineserver)
     file(READ ${wine_prefix}/wineserver socket_dir)
     string(STRIP "${socket_dir}" socket_dir)
-    set(tmp /tmp)
-    if(DEFINED ENV{TMPDIR})
-      set(tmp $ENV{TMPDIR})
-    endif()
     if(socket_dir MATCHES "^wine-[A-Za-z0-9]+$")
       file(REMOVE_RECURSE ${tmp}/${socket_dir})
     endif()
   endif()
-  file(REMOVE_RECURSE ${wine_prefix})
+endif()
+if(DEFINED stage)
+  file(REMOVE_RECURSE ${stage})
 endif()
 if(DEFINED SAME_AS AND NOT (out STREQUAL file_out AND code STREQUAL file_code))
   message(FATAL_ERROR "exit code ${code} and output differ from those of ${SAME_AS} "
