@@ -558,10 +558,15 @@ int WarnOfDroppedData(const std::string &file, const std::string &format,
     }
     return warnings;
   }
-  *read_error = cursorcat::ReadThrough(file);
-  if (table == nullptr) return 0;
+  if (table == nullptr) {
+    *read_error = cursorcat::ReadThrough(file);
+    return 0;
+  }
   const cursorcat::DbfHeader &header = *table;
-  int64_t left = cursorcat::DbfLeftoverBytes(file, header);
+  cursorcat::DbfRecords records;
+  cursorcat::ScanDbfRecords(file, header, &records);
+  *read_error = records.read_error;
+  int64_t left = records.left_over;
   if (left < 0) {
     Warn("the file ends inside its header (" + std::to_string(header.header_length) +
          " bytes): no rows");
