@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one target's packaged cursorcat on the samples in its package
 # folder, and over every table of the corpus as CSV, as JSON and as JSON
-# decoded from GBK (every table through a double-byte table), and for the
+# decoded from GBK (every table through a double-byte table), with --info,
+# and with --row-numbers and --summary, and for the
 # names --encoding takes; compares its output, its messages and its exit
 # code with those of the Linux build in build/ on the same files, byte for
 # byte. Messages are compared with Windows' CR LF line ends taken as LF.
@@ -53,14 +54,16 @@ compare() {
 
 # The samples: the package's own against the sources'.
 for run in "samples/people.dbf" "--json samples/people.dbf" "samples/notes.csv" \
-           "--json samples/notes.csv" "--json --latin1 samples/people.dbf" "--version"; do
+           "--json samples/notes.csv" "--json --latin1 samples/people.dbf" "--version" \
+           "--info samples/people.dbf" "--info --json samples/notes.csv" \
+           "--row-numbers --summary samples/people.dbf" "--row-numbers --json samples/notes.csv"; do
   # shellcheck disable=SC2086  # each run is options and a path
   compare "$root" "$package" $run
 done
 if [ -d "$corpus/dbf" ]; then
   compare "$corpus" "$corpus" --list-encodings
   for table in "$corpus"/dbf/*.dbf; do
-    for mode in "" "--json" "--json --encoding=gbk"; do
+    for mode in "" "--json" "--json --encoding=gbk" "--info --json" "--row-numbers --summary"; do
       # shellcheck disable=SC2086  # a mode is options
       compare "$corpus" "$corpus" $mode "dbf/$(basename "$table")"
     done

@@ -189,3 +189,16 @@ write("lines.csv", b"".join(b"row%04d,va\n" % i for i in range(3000)))
 # quotes, lines 4 and 5 a line end inside quotes (CR LF, then LF), and
 # between them quotes that both read the same.
 write("quoting.csv", b'a,b\n"x,y",z\n"""q""",""\n"p\r\nq\nr",s\nt,"u"\n')
+# Tables whose records are not what the header says: four records, one
+# deleted, then the 0x1A end byte and zero bytes that make three more
+# whole records (the cursor reads them as rows); a header that states 5
+# records for 2; one byte after the last whole record that is not 0x1A.
+FOUR = [(False, [b"Ada", b"Rome"]), (True, [b"Bo", b"Oslo"]),
+        (False, [b"Cy", b"Lima"]), (False, [b"Di", b"Kyiv"])]
+write("past_end_byte.dbf", dbf(FIELDS, FOUR) + b"\0" * (3 * 17 - 1))
+stated = bytearray(dbf(FIELDS, CITIES))
+stated[4:8] = struct.pack("<I", 5)
+write("count_mismatch.dbf", bytes(stated))
+write("one_byte_left.dbf", dbf(FIELDS, CITIES, end=b"x"))
+# A CSV file beginning with a UTF-8 byte-order mark, with each line end.
+write("bom_line_ends.csv", b"\xef\xbb\xbfa,b\r\nc\n\nd,e,f\rg")
