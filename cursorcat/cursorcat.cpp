@@ -576,32 +576,6 @@ struct FileCounts {
   cursorcat::DbfHeader header;
 };
 
-// Warns where a CSV file's counts show data the rules drop; the count of
-// warnings given.
-int WarnOfCsvLoss(const cursorcat::CsvLoss &loss) {
-  int warnings = 0;
-  if (loss.cut_lines > 0) {
-    Warn("line " + std::to_string(loss.first_cut_line) + " has " +
-         std::to_string(loss.first_cut_fields) + " fields; rows keep the first " +
-         std::to_string(kCSVMaxFields) + " (" + Count(loss.cut_lines, "row", "rows") +
-         " cut)");
-    warnings++;
-  }
-  if (loss.long_line > 0) {
-    Warn("line " + std::to_string(loss.long_line) + " is longer than " +
-         std::to_string(kCSVMaxLine) + " bytes; the rows end before it");
-    warnings++;
-  }
-  if (loss.quoted_lines > 0) {
-    Warn("line " + std::to_string(loss.first_quoted_line) +
-         " has a comma or line end inside quotes, where standard (RFC 4180) "
-         "CSV keeps one field; rows split there (" +
-         Count(loss.quoted_lines, "line)", "lines)"));
-    warnings++;
-  }
-  return warnings;
-}
-
 // Warns where a table's records are not what its header says: bytes left
 // after the last whole record, rows past the 0x1A end byte, a record count
 // the file does not hold. The count of warnings given.
@@ -642,11 +616,32 @@ int WarnOfDbfRecords(const cursorcat::DbfRecords &r, const cursorcat::DbfHeader 
 int WarnOfDroppedData(const std::string &file, const std::string &format,
                       const cursorcat::DbfHeader *table, std::string *read_error,
                       FileCounts *counts) {
+  int warnings = 0;
   if (format == "csv") {
-    counts->csv = cursorcat::ScanCsvLoss(file, &counts->csv_loss) ||
-                  !counts->csv_loss.read_error.empty();
-    if (read_error->empty()) *read_error = counts->csv_loss.read_error;
-    return WarnOfCsvLoss(counts->csv_loss);
+    cursorcat::CsvLoss &loss = counts->csv_loss;
+    counts->csv = cursorcat::ScanCsvLoss(file, &loss) || !loss.read_error.empty();
+    if (read_error->empty()) *read_error = loss.read_error;
+    if (loss.cut_lines > 0) {
+      Warn("line " + std::to_string(loss.first_cut_line) + " has " +
+           std::to_string(loss.first_cut_fields) +
+           " fields; rows keep the first 128 (" + std::to_string(loss.cut_lines) +
+           (loss.cut_lines == 1 ? " row" : " rows") + " cut)");
+      warnings++;
+    }
+    if (loss.long_line > 0) {
+      Warn("line " + std::to_string(loss.long_line) +
+           " is longer than 8191 bytes; the rows end before it");
+      warnings++;
+    }
+    if (loss.quoted_lines > 0) {
+      Warn("line " + std::to_string(loss.first_quoted_line) +
+           " has a comma or line end inside quotes, where standard (RFC 4180) "
+           "CSV keeps one field; rows split there (" +
+           std::to_string(loss.quoted_lines) +
+           (loss.quoted_lines == 1 ? " line)" : " lines)"));
+      warnings++;
+    }
+    return warnings;
   }
   if (table == nullptr) {
     if (read_error->empty()) *read_error = cursorcat::ReadThrough(file);

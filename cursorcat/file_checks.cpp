@@ -394,7 +394,8 @@ bool ScanDbfRecords(const std::string &path, const DbfHeader &header, DbfRecords
   return !failed;
 }
 
-// What RowNumbers reads with: the CSV reader, or the dBase read buffer.
+// What RowNumbers reads with: the CSV reader, or for a table the reader's
+// read buffer alone, walked record by record.
 struct RowNumbers::State {
   bool csv = false;
   CSVReader reader{};
