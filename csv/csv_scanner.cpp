@@ -2,10 +2,15 @@
 // fields in place.
 //
 // A line ends at CR, LF, or CR LF; empty lines give no row. A CR LF whose
-// LF a read brings after the CR is one line end too. The end of the file ends the last line too; a failed read
-// does not: the bytes after the last line end are then no row. A quote
-// opening a field is dropped, "" inside a field gives one quote and any
-// other quote is dropped; a comma always ends a field.
+// LF a read brings after the CR is one line end too. The end of the file
+// ends the last line too; a failed read does not: the bytes after the last
+// line end are then no row. A quote opening a field is dropped, "" inside
+// a field gives one quote and any other quote is dropped; a comma always
+// ends a field.
+//
+// The line search and the split are used both by the row scan and by the
+// separate calls cursorcat makes; they are forced inline into the row
+// scan, where a call per line would slow the cursor.
 //
 // Bytes are classified as they arrive: their line-end, comma and quote
 // bits go into the state's masks, and the line search, the field split and
@@ -148,8 +153,7 @@ inline uint32_t FindLineEnd(const CSVReader *s, uint32_t from,
   return at < to ? at : to;
 }
 
-// CSVFindLine, made part of the row scan too, which a call per line would
-// slow.
+// CSVFindLine, made part of the row scan too.
 __attribute__((always_inline)) inline CSVScanEnd FindLine(CSVReader *s,
                                                           CSVLine *line) {
   ReadBuffer *in = &s->input;
