@@ -8,7 +8,6 @@
 
 #include "../host/cursor_open.h"
 #include "../host/entry.h"
-#include "csv_scanner.h"
 
 namespace {
 
@@ -38,15 +37,16 @@ CSVCursorState *State(void *state) {
 // scans the first row ahead; false when that read fails.
 bool PrepareFile(void *state) {
   CSVCursorState *s = State(state);
-  s->mask_path = ChosenMaskPath();
-  ReadBufferRefill(&s->input);
-  if (s->input.failed) return false;
-  s->row_available = CSVScanLine(s);
+  s->reader.mask_path = ChosenMaskPath();
+  ReadBufferRefill(&s->reader.input);
+  if (s->reader.input.failed) return false;
+  s->row_available = CSVScanRow(&s->reader, &s->fields) == kCSVRow;
   s->first_row_pending = true;
   return true;
 }
 
-static_assert(offsetof(CSVCursorState, input) == 0,
+static_assert(offsetof(CSVCursorState, reader) == 0 &&
+                  offsetof(CSVReader, input) == 0,
               "the shared open finds the read buffer first in the state");
 const CursorKind kFileKind = {sizeof(CSVCursorState), PrepareFile,
                               CSVCloseCursor, &kCursorDefinition};
@@ -62,39 +62,46 @@ DatabaseCursor OpenCSVCursor(FolderItem item) {
   return OpenCursorOfKind(item, kFileKind);
 }
 
-// Field count of the current row; 0 when the file has no row.
-int32_t CSVColumnCount(void *state) { return State(state)->field_count; }
+// Field count of the current row; 0 when there is none: the file has no
+// row, or the rows have ended.
+int32_t CSVColumnCount(void *state) { return State(state)->fields.count; }
 
-// The field's unquoted bytes; null, 0 and 0 out of range.
+// The field's unquoted bytes; null, 0 and 0 out of range, and when there
+// is no current row.
 void CSVColumnValue(void *state, int32_t column, const char **value,
                     unsigned char *type, int32_t *length) {
   CSVCursorState *s = State(state);
   const char *bytes = nullptr;
   unsigned char code = 0;
   int32_t count = 0;
-  if (static_cast<uint32_t>(column) < static_cast<uint32_t>(s->field_count)) {
-    bytes = reinterpret_cast<const char *>(s->input.bytes) +
-            s->field_starts[column];
-    count = s->field_lengths[column];
+  if (static_cast<uint32_t>(column) < static_cast<uint32_t>(s->fields.count)) {
+    bytes = reinterpret_cast<const char *>(s->reader.input.bytes) +
+            s->fields.starts[column];
+    count = s->fields.lengths[column];
     code = ColumnTypeText;
   }
   WriteColumnValue(bytes, code, count, value, type, length);
 }
 
 // Makes the next row current: the one scanned at open first, then one scan
-// per call; once a scan fails the file is not read again.
+// per call; once a scan finds no row the file is not read again, and the
+// fields of the last row, whose bytes a later read may have moved, are
+// given up.
 unsigned char CSVNextRow(void *state) {
   CSVCursorState *s = State(state);
   if (!s->row_available) return 0;
-  if (s->first_row_pending)
+  if (s->first_row_pending) {
     s->first_row_pending = false;
-  else
-    s->row_available = CSVScanLine(s);
-  return s->row_available ? 1 : 0;
+  } else if (CSVScanRow(&s->reader, &s->fields) != kCSVRow) {
+    s->row_available = false;
+    s->fields.count = 0;
+    return 0;
+  }
+  return 1;
 }
 
 // Closes the file and releases the state.
 void CSVCloseCursor(void *state) {
-  ReadBufferClose(&State(state)->input);
+  ReadBufferClose(&State(state)->reader.input);
   free(state);
 }

@@ -1,11 +1,16 @@
 // Finds lines in the read buffer and splits them at commas, unquoting the
 // fields in place.
 //
-// A line ends at CR, LF, or CR LF when both bytes are buffered; empty lines
-// give no row. The end of the file ends the last line too; a failed read
-// does not: the bytes after the last line end are then no row. A quote
-// opening a field is dropped, "" inside a field gives one quote and any
-// other quote is dropped; a comma always ends a field.
+// A line ends at CR, LF, or CR LF; empty lines give no row. A CR LF whose
+// LF a read brings after the CR is one line end too. The end of the file
+// ends the last line too; a failed read does not: the bytes after the last
+// line end are then no row. A quote opening a field is dropped, "" inside
+// a field gives one quote and any other quote is dropped; a comma always
+// ends a field.
+//
+// The line search and the split are used both by the row scan and by the
+// separate calls cursorcat makes; they are forced inline into the row
+// scan, where a call per line would slow the cursor.
 //
 // Bytes are classified as they arrive: their line-end, comma and quote
 // bits go into the state's masks, and the line search, the field split and
@@ -16,7 +21,7 @@ namespace {
 
 // Makes the masks of the bytes that arrived since the last call. The block
 // holding the old fill count is made again whole.
-void ClassifyArrived(CSVCursorState *s) {
+void ClassifyArrived(CSVReader *s) {
   const uint32_t fill = s->input.fill;
   if (s->classified == fill) return;
   ClassifyCSVBlocks(s->mask_path, s->input.bytes, s->classified >> 6,
@@ -26,18 +31,21 @@ void ClassifyArrived(CSVCursorState *s) {
 
 // Compacts the buffer. The kept bytes, at most one partial line, are
 // classified again where they now stand, rather than their masks moved.
-void Compact(CSVCursorState *s) {
+// When none are kept and the last is a CR, that CR ended the line before.
+void Compact(CSVReader *s) {
   if (s->input.scan == 0) return;
+  s->cr_at_fill_end = s->input.scan == s->input.fill &&
+                      s->input.bytes[s->input.fill - 1] == '\r';
   ReadBufferCompact(&s->input);
   s->classified = 0;
   ClassifyArrived(s);
 }
 
 // Records [start, stop) as field i.
-inline void SetField(CSVCursorState *s, int32_t i, uint32_t start,
+inline void SetField(CSVFields *f, int32_t i, uint32_t start,
                      uint32_t stop) {
-  s->field_starts[i] = static_cast<uint16_t>(start);
-  s->field_lengths[i] = static_cast<uint16_t>(stop - start);
+  f->starts[i] = static_cast<uint16_t>(start);
+  f->lengths[i] = static_cast<uint16_t>(stop - start);
 }
 
 // Splits the non-empty line [start, end) at its commas into at most
@@ -46,8 +54,9 @@ inline void SetField(CSVCursorState *s, int32_t i, uint32_t start,
 // bytes marked in dropped have been removed and the line now ends at
 // new_end: each comma stands lower by the dropped bytes before it.
 template <bool kQuoted>
-void SplitLineAs(CSVCursorState *s, uint32_t start, uint32_t end,
-                 const uint64_t *dropped, uint32_t new_end) {
+__attribute__((always_inline)) inline
+void SplitLineAs(const CSVReader *s, CSVFields *f, uint32_t start,
+                 uint32_t end, const uint64_t *dropped, uint32_t new_end) {
   const uint32_t first_part = start / kMaskPartBits;
   const uint32_t last_part = (end - 1) / kMaskPartBits;
   uint32_t field = start, removed = 0;
@@ -61,17 +70,17 @@ void SplitLineAs(CSVCursorState *s, uint32_t start, uint32_t end,
     for (; w != 0; w &= w - 1) {
       uint32_t comma = j * kMaskPartBits + LowestSetBit(w);
       if (kQuoted) comma -= removed + PopCount(d & ((w & (0 - w)) - 1));
-      SetField(s, n, field, comma);
+      SetField(f, n, field, comma);
       if (++n == kCSVMaxFields) {  // the rest of the line is dropped
-        s->field_count = n;
+        f->count = n;
         return;
       }
       field = comma + 1;
     }
     if (kQuoted) removed += PopCount(d);
   }
-  SetField(s, n++, field, new_end);
-  s->field_count = n;
+  SetField(f, n++, field, new_end);
+  f->count = n;
 }
 
 // Marks in s->dropped, for the words of the line [start, end), the quotes
@@ -84,7 +93,8 @@ void SplitLineAs(CSVCursorState *s, uint32_t start, uint32_t end,
 // offset to the runs clears those runs, the carry running through each and
 // on into the next word, and leaves the others: that tells the two kinds
 // apart for a whole word at once.
-uint32_t MarkDroppedQuotes(CSVCursorState *s, uint32_t start, uint32_t end) {
+__attribute__((always_inline)) inline
+uint32_t MarkDroppedQuotes(CSVReader *s, uint32_t start, uint32_t end) {
   const uint64_t kEven = 0x5555555555555555ull;  // bits of even offsets
   const uint32_t first_word = start >> 6, last_word = (end - 1) >> 6;
   uint64_t field_start_in = 1ull << (start & 63);  // the line's first byte
@@ -113,17 +123,19 @@ uint32_t MarkDroppedQuotes(CSVCursorState *s, uint32_t start, uint32_t end) {
 
 // Unquotes the line [start, end), which holds a quote, in one pass that
 // removes its dropped quotes, then splits it.
-void SplitQuotedLine(CSVCursorState *s, uint32_t start, uint32_t end) {
+__attribute__((always_inline)) inline
+void SplitQuotedLine(CSVReader *s, CSVFields *f, uint32_t start,
+                     uint32_t end) {
   const uint32_t first = MarkDroppedQuotes(s, start, end);
   const uint32_t new_end =
       DropMarkedBytes(s->mask_path, s->input.bytes, s->dropped, first, end);
-  SplitLineAs<true>(s, start, end, s->dropped, new_end);
+  SplitLineAs<true>(s, f, start, end, s->dropped, new_end);
 }
 
 // Offset of the first line end in [from, to), or to; *quoted says whether
 // the bytes before it hold a quote, when it is below to. Line ends and
 // quotes are taken from the same words.
-inline uint32_t FindLineEnd(const CSVCursorState *s, uint32_t from,
+inline uint32_t FindLineEnd(const CSVReader *s, uint32_t from,
                             uint32_t to, bool *quoted) {
   if (from >= to) return to;
   uint32_t k = from >> 6;
@@ -141,9 +153,9 @@ inline uint32_t FindLineEnd(const CSVCursorState *s, uint32_t from,
   return at < to ? at : to;
 }
 
-}  // namespace
-
-bool CSVScanLine(CSVCursorState *s) {
+// CSVFindLine, made part of the row scan too.
+__attribute__((always_inline)) inline CSVScanEnd FindLine(CSVReader *s,
+                                                          CSVLine *line) {
   ReadBuffer *in = &s->input;
   for (;;) {
     ClassifyArrived(s);
@@ -152,27 +164,57 @@ bool CSVScanLine(CSVCursorState *s) {
     uint32_t next = end + 1;
     if (end == in->fill) {
       Compact(s);
-      if (in->fill == kReadBufferSize) return false;  // line too long
+      if (in->fill == kReadBufferSize) return kCSVLineTooLong;
       if (ReadBufferRefill(in) > 0) continue;
       // The last line needs no line end, but a line a failed read cut is
       // no row: only the end of the file ends a line without one.
-      if (in->failed) return false;
+      if (in->failed) return kCSVReadFailed;
       end = next = in->fill;
       quoted = NextSetBit(s->quotes, in->scan, end) < end;
     } else if (in->bytes[end] == '\r' && next < in->fill &&
                in->bytes[next] == '\n') {
       next++;
     }
-    if (in->scan == in->fill) return false;
-    uint32_t start = in->scan;
+    if (in->scan == in->fill) return kCSVFileEnd;
+    const uint32_t start = in->scan;
     in->scan = next;
-    if (end == start) continue;
-    // A line without quotes takes the split that only records where its
-    // fields are.
-    if (quoted)
-      SplitQuotedLine(s, start, end);
-    else
-      SplitLineAs<false>(s, start, end, nullptr, end);
-    return true;
+    // The LF of a CR LF a read came between, first in the buffer: the CR
+    // ended the line, and it is passed as part of that line end.
+    if (end == 0 && s->cr_at_fill_end && in->bytes[0] == '\n') {
+      s->cr_at_fill_end = false;
+      s->split_crlf_count++;
+      continue;
+    }
+    s->line++;
+    *line = {start, end, quoted};
+    return kCSVRow;
   }
+}
+
+// CSVSplitLine, made part of the row scan too. A line without quotes takes
+// the split that only records where its fields are.
+__attribute__((always_inline)) inline void SplitLine(CSVReader *s,
+                                                     const CSVLine &line,
+                                                     CSVFields *fields) {
+  if (line.quoted)
+    SplitQuotedLine(s, fields, line.start, line.end);
+  else
+    SplitLineAs<false>(s, fields, line.start, line.end, nullptr, line.end);
+}
+
+}  // namespace
+
+CSVScanEnd CSVFindLine(CSVReader *s, CSVLine *line) { return FindLine(s, line); }
+
+void CSVSplitLine(CSVReader *s, const CSVLine &line, CSVFields *fields) {
+  SplitLine(s, line, fields);
+}
+
+CSVScanEnd CSVScanRow(CSVReader *s, CSVFields *fields) {
+  CSVLine line;
+  CSVScanEnd why;
+  do why = FindLine(s, &line);
+  while (why == kCSVRow && !CSVLineIsRow(line));
+  if (why == kCSVRow) SplitLine(s, line, fields);
+  return why;
 }

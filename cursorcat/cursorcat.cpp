@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "../csv/csv_scanner.h"
 #include "binary_columns.h"
 #include "csv_quoting.h"
 #include "file_checks.h"
@@ -72,6 +73,13 @@ const char kUsage[] =
     "  --list-encodings     print the names --encoding takes, a line a set\n"
     "  --latin1             short for --encoding=latin1\n"
     "  --no-header          leave out a dBase table's column names\n"
+    "  --row-numbers        begin each row with its record number (dBase:\n"
+    "                       from 1, deleted records counted; column name\n"
+    "                       \"record\") or line number (CSV: from 1, CR, LF\n"
+    "                       or CR LF ending a line)\n"
+    "  --summary            after the rows, print the file's counts on stderr\n"
+    "  --info               print the file's facts and counts, not its rows\n"
+    "                       (with --json as one JSON object)\n"
     "  --strict             exit with 3 when a warning says data was dropped\n"
     "  --count              print the number of rows instead of the rows\n"
     "  --skip N, --limit N  leave out the first N rows; print at most N rows\n"
@@ -105,6 +113,9 @@ struct Options {
   bool progress = true;
   int64_t skip = 0;
   int64_t limit = std::numeric_limits<int64_t>::max();
+  bool row_numbers = false;
+  bool summary = false;
+  bool info = false;
 };
 
 // Lower-case copy of text.
@@ -158,6 +169,16 @@ bool TakeFile(const std::string &arg, Options *o) {
   return true;
 }
 
+// Takes --row-numbers, --summary and --info; false for any other argument.
+bool TakeReportFlag(const std::string &arg, Options *o) {
+  bool *flag = arg == "--row-numbers" ? &o->row_numbers
+               : arg == "--summary"   ? &o->summary
+               : arg == "--info"      ? &o->info
+                                      : nullptr;
+  if (flag) *flag = true;
+  return flag != nullptr;
+}
+
 // Parses the command line; false, with a message printed, on a bad option.
 bool ParseOptions(int argc, char **argv, Options *o, bool *help, bool *version) {
   bool latin1 = false, options_ended = false;
@@ -190,6 +211,7 @@ bool ParseOptions(int argc, char **argv, Options *o, bool *help, bool *version) 
       o->count = true;
     } else if (arg == "--no-progress") {
       o->progress = false;
+    } else if (TakeReportFlag(arg, o)) {
     } else if (ValueOption("--skip", argc, argv, &i, &value, &missing) ||
                ValueOption("--limit", argc, argv, &i, &value, &missing)) {
       bool skip = arg.compare(0, 6, "--skip") == 0;
@@ -357,12 +379,22 @@ class RowWriter {
   void BeginRow(int64_t row) {
     row_ = row;
     column_ = 0;
+    lead_ = false;
     row_start_ = out_.size();
     if (json_) out_.push_back('[');
   }
+  // Appends a field before the row's own, such as its row number: plain
+  // text, not counted as a column.
+  void Lead(const std::string &text) {
+    if (json_)
+      AppendJsonString(&out_, text.data(), text.size());
+    else
+      AppendCsvField(&out_, text.data(), text.size());
+    lead_ = true;
+  }
   // Appends one value; false when it is not UTF-8 and must be.
   bool Field(const char *bytes, int32_t length) {
-    if (column_++ > 0) out_.push_back(',');
+    if (column_++ > 0 || lead_) out_.push_back(',');
     size_t n = length > 0 ? static_cast<size_t>(length) : 0;
     // Binary fields are never decoded: CSV keeps their bytes, JSON their hex.
     if (int width = BinaryWidth()) {
@@ -429,6 +461,7 @@ class RowWriter {
   TextRule *rule_;
   int64_t row_ = 0;
   int32_t column_ = 0;
+  bool lead_ = false;  // a lead field begins the row
   size_t row_start_ = 0;
   std::string out_, text_;
   Replacements replaced_;
@@ -466,18 +499,21 @@ int64_t RowBytes(inprocess::Cursor *cursor, int32_t record_length) {
   return bytes;
 }
 
-// Prints the column names (row 0) and the rows of an open cursor in range;
-// the rows out of range only go through the value checks. record_length is
-// a dBase table's, for the progress line, or 0.
+// Prints the column names (row 0) and the rows of an open cursor in range,
+// each after its number when numbers is given; the rows out of range only
+// go through the value checks. record_length is a dBase table's, for the
+// progress line, or 0.
 PrintEnd PrintRows(inprocess::Cursor *cursor, bool header, RowWriter *writer,
                    std::vector<std::string> *names, RowRange *range,
-                   cursorcat::ProgressMeter *progress, int32_t record_length) {
+                   cursorcat::ProgressMeter *progress, int32_t record_length,
+                   cursorcat::RowNumbers *numbers) {
   if (cursor->Definition().column_name) {
     for (int32_t i = 0, n = cursor->ColumnCount(); i < n; i++)
       names->push_back(cursor->ColumnName(i).value_or(""));
   }
   if (header && cursor->Definition().column_name) {
     writer->BeginRow(0);
+    if (numbers) writer->Lead("record");
     for (const std::string &name : *names)
       if (!writer->Field(name.data(), static_cast<int32_t>(name.size()))) {
         writer->DropRow();
@@ -491,8 +527,11 @@ PrintEnd PrintRows(inprocess::Cursor *cursor, bool header, RowWriter *writer,
        row++) {
     bool print = range->Take(row) && !range->count_only;
     if (progress->on()) progress->Row(RowBytes(cursor, record_length));
+    // Every row the cursor yields moves the numbering on, printed or not.
+    const int64_t number = numbers ? numbers->Next() : 0;
     if (!print && !writer->ChecksValues()) continue;
     writer->BeginRow(row);
+    if (numbers) writer->Lead(std::to_string(number));
     for (int32_t i = 0, n = cursor->ColumnCount(); i < n; i++) {
       inprocess::Value v = cursor->ColumnValue(i);
       if (!writer->Field(v.bytes, v.length)) {
@@ -648,16 +687,65 @@ int WarnOfByteOrderMark(const std::string &path, const std::string &format,
   return 1;
 }
 
+// "1 byte", "2 bytes": n and the noun, plural unless n is 1.
+std::string Count(int64_t n, const char *one, const char *many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The counts of a full pass over the file by the plug-ins' own readers.
+struct FileCounts {
+  bool csv = false;  // csv_loss holds them
+  bool dbf = false;  // records and header hold them
+  cursorcat::CsvLoss csv_loss;
+  cursorcat::DbfRecords records;
+  cursorcat::DbfHeader header;
+};
+
+// Warns where a table's records are not what its header says: bytes left
+// after the last whole record, rows past the 0x1A end byte, a record count
+// the file does not hold. The count of warnings given.
+int WarnOfDbfRecords(const cursorcat::DbfRecords &r, const cursorcat::DbfHeader &header) {
+  int warnings = 0;
+  if (r.left_over < 0) {
+    Warn("the file ends inside its header (" + Count(header.header_length, "byte", "bytes") +
+         "): no rows");
+    return 1;
+  }
+  const std::string stated = "the header says " + Count(header.record_count, "record", "records");
+  const std::string held = "the file holds " + Count(r.records, "whole record", "whole records");
+  const bool disagree = r.records != static_cast<int64_t>(header.record_count);
+  if (r.left_over > 0) {
+    Warn("the table ends inside a record: " + Count(r.left_over, "byte", "bytes") +
+         " after the last whole record " + (r.left_over == 1 ? "is" : "are") + " no row" +
+         (disagree && r.rows_from_end_byte == 0 ? " (" + stated + ", " + held + ")" : ""));
+    warnings++;
+  }
+  if (r.rows_from_end_byte > 0) {
+    Warn("the end byte 0x1A begins record " + std::to_string(r.end_byte_record) +
+         ", which the cursor reads as a row, as it does every record after it: " +
+         Count(r.rows_from_end_byte, "row", "rows") + " from there on (" + stated + ", " +
+         held + ")");
+    warnings++;
+  } else if (disagree && r.left_over == 0) {
+    Warn(stated + ", " + held + "; the rows are the records the file holds");
+    warnings++;
+  }
+  return warnings;
+}
+
 // Warns of the data the reading rules drop from the file, given a dBase
 // table's header (null for a CSV file, or a table without one); the count
-// of warnings given. Reads the whole file, so *read_error gets why a read
-// failed, which ended the plug-in's rows too.
+// of warnings given, and the counts in *counts. Reads the whole file, so
+// *read_error gets why a read failed, which ended the plug-in's rows too,
+// unless it holds why reading a stream into the file failed already.
 int WarnOfDroppedData(const std::string &file, const std::string &format,
-                      const cursorcat::DbfHeader *table, std::string *read_error) {
+                      const cursorcat::DbfHeader *table, std::string *read_error,
+                      FileCounts *counts) {
   int warnings = 0;
   if (format == "csv") {
-    cursorcat::CsvLoss loss;
-    if (!cursorcat::ScanCsvLoss(file, &loss)) *read_error = loss.read_error;
+    cursorcat::CsvLoss &loss = counts->csv_loss;
+    counts->csv = cursorcat::ScanCsvLoss(file, &loss) || !loss.read_error.empty();
+    if (read_error->empty()) *read_error = loss.read_error;
     if (loss.cut_lines > 0) {
       Warn("line " + std::to_string(loss.first_cut_line) + " has " +
            std::to_string(loss.first_cut_fields) +
@@ -681,21 +769,53 @@ int WarnOfDroppedData(const std::string &file, const std::string &format,
     warnings += WarnOfDroppedQuotes(loss);
     return warnings;
   }
-  *read_error = cursorcat::ReadThrough(file);
-  if (table == nullptr) return 0;
-  const cursorcat::DbfHeader &header = *table;
-  int64_t left = cursorcat::DbfLeftoverBytes(file, header);
-  if (left < 0) {
-    Warn("the file ends inside its header (" + std::to_string(header.header_length) +
-         " bytes): no rows");
-    warnings++;
-  } else if (left > 0) {
-    Warn("the table ends inside a record: " + std::to_string(left) +
-         (left == 1 ? " byte" : " bytes") + " after the last whole record " +
-         (left == 1 ? "is" : "are") + " no row");
-    warnings++;
+  if (table == nullptr) {
+    if (read_error->empty()) *read_error = cursorcat::ReadThrough(file);
+    return 0;
   }
-  return warnings;
+  counts->header = *table;
+  counts->dbf = cursorcat::ScanDbfRecords(file, *table, &counts->records) ||
+                !counts->records.read_error.empty();
+  if (read_error->empty()) *read_error = counts->records.read_error;
+  // After a failed read the walk is partial, and the read error says so.
+  return counts->dbf && read_error->empty() ? WarnOfDbfRecords(counts->records, *table) : 0;
+}
+
+// The counts of the whole file, as --summary prints them after the rows;
+// partial when a read failed.
+std::string SummaryText(const FileCounts &c, bool spooled) {
+  std::string text;
+  auto line = [&](const std::string &what, const std::string &value) {
+    text += "  " + what + ": " + value + "\n";
+  };
+  if (c.dbf) {
+    const cursorcat::DbfRecords &r = c.records;
+    line("rows yielded", std::to_string(r.rows));
+    line("deleted records, no row", std::to_string(r.deleted));
+    line("records found", std::to_string(r.records) + " (the header says " +
+                              std::to_string(c.header.record_count) + ")");
+    if (r.end_byte_record > 0)
+      line("rows from the end byte 0x1A on", std::to_string(r.rows_from_end_byte) +
+                                                  " (from record " +
+                                                  std::to_string(r.end_byte_record) + ")");
+    line("bytes left over", r.left_over < 0 ? "the file ends inside its header"
+                                            : std::to_string(r.left_over));
+  } else if (c.csv) {
+    const cursorcat::CsvLoss &l = c.csv_loss;
+    line("rows yielded", std::to_string(l.rows));
+    line("rows cut at " + std::to_string(kCSVMaxFields) + " fields", std::to_string(l.cut_lines));
+    line("empty lines, no row", std::to_string(l.empty_lines));
+    std::string dropped = "none";
+    if (l.long_line > 0)
+      dropped = "line " + std::to_string(l.long_line) + " (over " +
+                std::to_string(kCSVMaxLine) + " bytes) and every line after it";
+    line("lines dropped", dropped);
+    std::string left = std::to_string(l.bytes_left);
+    if (!l.read_error.empty()) left = "not known: a read failed";
+    else if (spooled && l.long_line > 0) left = "the rest of the stream, not read";
+    line("bytes left over", left);
+  }
+  return text;
 }
 
 // Prints why writing the output failed; the exit code.
@@ -854,16 +974,23 @@ int ReadTableFacts(const Options &options, const cursorcat::Input &input,
   return warnings;
 }
 
+// FILE as messages name it.
+std::string DisplayName(const Options &options) {
+  return options.file == "-" ? "standard input" : options.file;
+}
+
+int EndRun(const Options &options, const std::string &read_error, int warnings);
+
 // After the rows: the warnings of data the reading rules dropped and of
 // bytes the decoding replaced, then a failed read; the exit code.
 int FinishRun(const Options &options, const std::string &format,
               const cursorcat::Input &input, const TableFacts &facts,
               const TextRule &rule, const RowWriter &writer,
               const std::vector<std::string> &names, int warnings) {
-  std::string read_error;
-  warnings += WarnOfDroppedData(input.path, format,
-                                facts.has_header ? &facts.header : nullptr, &read_error);
-  if (input.spooled) read_error = input.read_error;
+  std::string read_error = input.read_error;
+  FileCounts counts;
+  warnings += WarnOfDroppedData(input.path, format, facts.has_header ? &facts.header : nullptr,
+                                &read_error, &counts);
   const Replacements &replaced = writer.replaced();
   if (replaced.values > 0) {
     Warn(std::to_string(replaced.values) + (replaced.values == 1 ? " value" : " values") +
@@ -872,9 +999,17 @@ int FinishRun(const Options &options, const std::string &format,
          Place(replaced.first_row, replaced.first_column, names));
     warnings++;
   }
+  if (options.summary)
+    fprintf(stderr, "cursorcat: summary of %s:\n%s", DisplayName(options).c_str(),
+            SummaryText(counts, input.spooled).c_str());
+  return EndRun(options, read_error, warnings);
+}
+
+// The exit code of a run that read the whole file, after saying why a
+// read failed.
+int EndRun(const Options &options, const std::string &read_error, int warnings) {
   if (!read_error.empty()) {
-    fprintf(stderr, "cursorcat: cannot read %s: %s\n",
-            options.file == "-" ? "standard input" : options.file.c_str(),
+    fprintf(stderr, "cursorcat: cannot read %s: %s\n", DisplayName(options).c_str(),
             read_error.c_str());
     return kExitFailed;
   }
@@ -908,6 +1043,242 @@ PrintEnd PrintCount(int64_t rows) {
   return WriteOutput(line.data(), line.size()) ? PrintEnd::kDone : PrintEnd::kWriteFailed;
 }
 
+// Writes --info's facts as "label: value" lines a person reads, nested
+// ones indented and each item of a list on a line of its own, or as one
+// JSON object.
+class InfoWriter {
+ public:
+  explicit InfoWriter(bool json) : json_(json) {
+    if (json_) Open('{');
+    else first_.push_back(true);
+  }
+
+  // A fact: label as people read it, key as JSON names it; the value is
+  // UTF-8 text, or a JSON number when number is set.
+  void Fact(const char *label, const char *key, const std::string &value,
+            bool number = false) {
+    if (json_) {
+      Key(key);
+      if (number) out_ += value;
+      else AppendJsonString(&out_, value.data(), value.size());
+      return;
+    }
+    if (item_) {
+      out_ += first_.back() ? "" : ", ";
+      first_.back() = false;
+      out_ += std::string(label) + " " + value;
+      return;
+    }
+    out_ += Indent() + label + ": " + value + "\n";
+  }
+  void Fact(const char *label, const char *key, int64_t value) {
+    Fact(label, key, std::to_string(value), true);
+  }
+  // Opens a group of facts (list: a list of items) under label and key.
+  void Begin(const char *label, const char *key, bool list) {
+    if (json_) {
+      Key(key);
+      Open(list ? '[' : '{');
+      return;
+    }
+    out_ += Indent() + label + ":\n";
+    first_.push_back(true);
+  }
+  // Opens an item of a list: an object in JSON, a line in text.
+  void BeginItem() {
+    if (json_) {
+      if (!first_.back()) out_ += ',';
+      first_.back() = false;
+      Open('{');
+      return;
+    }
+    out_ += Indent();
+    item_ = true;
+    first_.push_back(true);
+  }
+  // Closes the innermost item or group.
+  void End() {
+    first_.pop_back();
+    if (json_) {
+      out_ += closers_.back();
+      closers_.pop_back();
+    } else if (item_) {
+      out_ += "\n";
+      item_ = false;
+    }
+  }
+  // The whole text, the JSON object closed.
+  std::string Finish() {
+    if (json_) {
+      End();
+      out_ += "\n";
+    }
+    return out_;
+  }
+
+ private:
+  void Open(char bracket) {
+    out_ += bracket;
+    closers_.push_back(bracket == '{' ? '}' : ']');
+    first_.push_back(true);
+  }
+  void Key(const char *key) {
+    if (!first_.back()) out_ += ',';
+    first_.back() = false;
+    AppendJsonString(&out_, key, strlen(key));
+    out_ += ':';
+  }
+  std::string Indent() const { return std::string(2 * (first_.size() - 1), ' '); }
+
+  bool json_;
+  bool item_ = false;  // text: within an item's line
+  std::vector<bool> first_;  // no fact yet at each depth
+  std::string closers_;
+  std::string out_;
+};
+
+// "0x03".
+std::string Hex(unsigned value) {
+  char text[8];
+  snprintf(text, sizeof text, "0x%02X", value);
+  return text;
+}
+
+// The facts of a dBase table's header and field list as the plug-in reads
+// them, and the character set cursorcat decodes its text with.
+void WriteTableInfo(const Options &options, const std::vector<unsigned char> &bytes,
+                    const cursorcat::DbfHeader &header, const TextRule &rule,
+                    InfoWriter *w) {
+  const unsigned char *b = bytes.data();
+  w->Fact("format", "format", "dBase table");
+  w->Fact("version", "version", Hex(header.version) + " (" +
+                                    cursorcat::VersionName(header.version) + ")");
+  char date[16];
+  snprintf(date, sizeof date, "%04d-%02d-%02d", 1900 + b[kDBFUpdateDateAt],
+           b[kDBFUpdateDateAt + 1], b[kDBFUpdateDateAt + 2]);
+  w->Fact("last update", "last_update", date);
+  w->Fact("header length", "header_length", header.header_length);
+  w->Fact("record length", "record_length", header.record_length);
+  w->Fact("records in the header", "header_records", header.record_count);
+  const TableCodePage page = TableEncoding(options.file, header);
+  w->Fact("code page", "code_page",
+          page.known ? page.encoding.name + " (from the " + page.source + ")"
+          : !page.unknown.empty() ? page.unknown + ", which cursorcat cannot decode"
+                                  : "none named");
+  std::string decode = "none: JSON needs UTF-8 values; CSV keeps the bytes";
+  if (rule.decode) decode = rule.encoding_name + " (from --encoding)";
+  else if (page.known) decode = page.encoding.name + " for JSON; CSV keeps the bytes";
+  w->Fact("decoded with", "decoded_with", decode);
+  // Names are decoded as values are for JSON, so the text is UTF-8.
+  cursorcat::Decoder names;
+  if (rule.decode) names = rule.decoder;
+  else if (page.known) names.Open(page.encoding);
+  int32_t count =
+      DBFCountDescriptors(b, static_cast<uint32_t>(bytes.size()), header.header_length);
+  if (count < 0) count = 0;  // the plug-in refuses such a table
+  w->Fact("columns the plug-in shows", "columns", count);
+  w->Begin("fields, each a column", "fields", true);
+  DBFFieldWalk walk;
+  for (int32_t i = 0; i < count; i++) {
+    DBFFieldPlace place;
+    DBFNextField(b, i, header.record_length, &walk, &place);
+    int32_t length;
+    const char *name = DBFFieldName(b, i, &length);
+    std::string text;
+    names.Append(name, static_cast<size_t>(length), &text);
+    const unsigned char *d = DBFDescriptor(b, i);
+    w->BeginItem();
+    w->Fact("column", "column", i + 1);
+    w->Fact("name", "name", text);
+    w->Fact("type", "type", std::string(1, static_cast<char>(d[kDBFTypeByte])));
+    w->Fact("width", "width", place.width);
+    w->Fact("decimals", "decimals", d[kDBFDecimalsByte]);
+    w->Fact("offset", "offset", place.offset);
+    w->End();
+  }
+  w->End();
+}
+
+// The facts of a CSV file from its first bytes and the reader's pass.
+void WriteCsvInfo(const std::vector<unsigned char> &bytes, const cursorcat::CsvLoss &l,
+                  InfoWriter *w) {
+  w->Fact("format", "format", "CSV file");
+  const cursorcat::ByteOrderMark mark = cursorcat::FindByteOrderMark(bytes.data(), bytes.size());
+  w->Fact("byte-order mark", "byte_order_mark", mark.encoding ? mark.encoding : "none");
+  w->Begin("line ends", "line_ends", false);
+  w->Fact("LF", "lf", l.lf);
+  w->Fact("CR LF", "crlf", l.crlf);
+  w->Fact("CR", "cr", l.cr);
+  w->End();
+  w->Fact("widest row, fields", "widest_row", l.widest_row);
+  w->Fact("longest line, bytes", "longest_line", l.longest_line);
+  w->Fact("lines a standard reader reads otherwise", "other_quoting_lines", l.quoted_lines);
+  w->Fact("first of them", "first_other_quoting_line", l.first_quoted_line);
+  w->Fact("lines with a quote a standard reader keeps, which rows drop",
+          "dropped_quote_lines", l.dropped_quote_lines);
+  w->Fact("first of them", "first_dropped_quote_line", l.first_dropped_quote_line);
+}
+
+// The counts of a full pass, as --summary gives them.
+void WriteCounts(const FileCounts &c, InfoWriter *w) {
+  w->Begin("counts of a full pass", "counts", false);
+  if (c.dbf) {
+    const cursorcat::DbfRecords &r = c.records;
+    w->Fact("rows yielded", "rows", r.rows);
+    w->Fact("deleted records, no row", "deleted", r.deleted);
+    w->Fact("records found", "records", r.records);
+    w->Fact("records in the header", "header_records", c.header.record_count);
+    w->Fact("record beginning with the end byte 0x1A", "end_byte_record", r.end_byte_record);
+    w->Fact("rows from it on", "rows_from_end_byte", r.rows_from_end_byte);
+    w->Fact("bytes left over", "bytes_left", r.left_over);
+  } else {
+    const cursorcat::CsvLoss &l = c.csv_loss;
+    w->Fact("rows yielded", "rows", l.rows);
+    w->Fact("rows cut at 128 fields", "cut_rows", l.cut_lines);
+    w->Fact("empty lines, no row", "empty_lines", l.empty_lines);
+    w->Fact("line over 8191 bytes, ending the rows", "long_line", l.long_line);
+    w->Fact("bytes read", "bytes_read", l.bytes_read);
+    w->Fact("bytes left over", "bytes_left", l.bytes_left);
+  }
+  w->End();
+}
+
+// --info: the facts and counts of the file instead of its rows, from one
+// pass of the plug-ins' own readers; the warnings as in every run. The
+// exit code.
+int PrintFileInfo(const Options &options, const std::string &format, const TextRule &rule) {
+  const cursorcat::Input input = cursorcat::PrepareInput(options.file, format);
+  if (!input.failure.empty()) {
+    fprintf(stderr, "cursorcat: %s\n", input.failure.c_str());
+    return kExitFailed;
+  }
+  std::vector<unsigned char> bytes;
+  std::string why = cursorcat::RefusalReason(input.path, format);
+  cursorcat::DbfHeader header;
+  if (why.empty()) why = cursorcat::FirstRead(input.path, &bytes);
+  if (why.empty() && format == "dbf" &&
+      !cursorcat::ReadDbfHeader(bytes.data(), bytes.size(), &header))
+    why = "the file has no dBase header";
+  if (!why.empty()) {
+    fprintf(stderr, "cursorcat: cannot open %s: %s\n", options.file.c_str(), why.c_str());
+    return kExitFailed;
+  }
+  InfoWriter w(options.json);
+  w.Fact("file", "file", options.file);
+  if (format == "dbf") WriteTableInfo(options, bytes, header, rule, &w);
+  std::string read_error = input.read_error;
+  FileCounts counts;
+  TableCodePage page;
+  int warnings = WarnOfByteOrderMark(input.path, format, &page);
+  warnings += WarnOfDroppedData(input.path, format, format == "dbf" ? &header : nullptr,
+                                &read_error, &counts);
+  if (format == "csv") WriteCsvInfo(bytes, counts.csv_loss, &w);
+  WriteCounts(counts, &w);
+  const std::string text = w.Finish();
+  if (!WriteOutput(text.data(), text.size()) || !CloseOutput()) return OutputFailed();
+  return EndRun(options, read_error, warnings);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -930,6 +1301,7 @@ int main(int argc, char **argv) {
   TextRule rule;
   int code = CheckFileAndOptions(options, &format, &rule);
   if (code != kGoOn) return code;
+  if (options.info) return PrintFileInfo(options, format, rule);
   auto plugin = LoadPlugin(options, format);
   if (!plugin) return kExitNoPlugin;
   const cursorcat::Input input = cursorcat::PrepareInput(options.file, format);
@@ -944,13 +1316,20 @@ int main(int argc, char **argv) {
       ReadTableFacts(options, input, format, cursor->ColumnCount(), &rule, &facts);
   warnings += WarnOfByteOrderMark(input.path, format, &facts.page);
 
+  cursorcat::RowNumbers numbers;
+  if (options.row_numbers && !numbers.Open(input.path, format, facts.header)) {
+    fprintf(stderr, "cursorcat: cannot open %s again to number its rows\n",
+            options.file.c_str());
+    return kExitFailed;
+  }
   std::vector<std::string> names;
   RowWriter writer(options.json, &rule);
   RowRange range = RangeOf(options);
   cursorcat::ProgressMeter progress = ProgressOf(options, input, facts);
   PrintEnd end = PrintRows(cursor.get(), options.header && !options.count, &writer,
                            &names, &range, &progress,
-                           facts.has_header ? facts.header.record_length : 0);
+                           facts.has_header ? facts.header.record_length : 0,
+                           options.row_numbers ? &numbers : nullptr);
   progress.Clear();
   cursor->Close();
   if (end == PrintEnd::kDone && options.count) end = PrintCount(range.taken);

@@ -4,6 +4,8 @@
 
 #include "csv_quoting.h"
 #include "input_spool.h"
+#include "../csv/csv_scanner.h"
+#include "../dbf/dbf_records.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -23,8 +25,6 @@
 namespace cursorcat {
 
 namespace {
-
-enum { kEndOfFileByte = 0x1A };
 
 // printf into a std::string.
 template <typename... Args>
@@ -76,6 +76,29 @@ const OtherLayout kOtherLayouts[] = {
     {0x8C, "dBase 7", 48},
 };
 
+// What version bytes stand for, as the writers that use them have it.
+const struct {
+  unsigned char version;
+  const char *name;
+} kVersionNames[] = {
+    {0x02, "dBase II"},
+    {0x03, "dBase III or later, without memo"},
+    {0x04, "dBase 7"},
+    {0x05, "dBase V"},
+    {0x30, "Visual FoxPro"},
+    {0x31, "Visual FoxPro with an autoincrement field"},
+    {0x32, "Visual FoxPro with Varchar or Varbinary fields"},
+    {0x43, "dBase IV SQL table"},
+    {0x63, "dBase IV SQL system file"},
+    {0x7B, "dBase IV with memo"},
+    {0x83, "dBase III with memo"},
+    {0x8B, "dBase IV with memo"},
+    {0x8C, "dBase 7 with memo"},
+    {0xCB, "dBase IV SQL table with memo"},
+    {0xF5, "FoxPro 2 with memo"},
+    {0xFB, "FoxBASE"},
+};
+
 #if defined(_WIN32)
 // Why a path cannot be opened, in the words cursorcat uses.
 std::string OpenErrorText(DWORD code) {
@@ -115,6 +138,61 @@ std::string OpenErrorText(int error) {
 }
 #endif
 
+// Why the read just made failed, in the system's words.
+std::string LastReadError() {
+#if defined(_WIN32)
+  return SystemMessage(GetLastError());
+#else
+  return strerror(errno);
+#endif
+}
+
+// Opens the regular file at path through the plug-ins' read buffer; false
+// when it is no regular file or cannot be opened.
+bool OpenRegular(const std::string &path, ReadBuffer *buffer) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) &&
+         ReadBufferOpen(buffer, path.c_str());
+}
+
+// Counts the line end of the line the reader found last. A CR whose LF a
+// later read brings is counted as a CR here and moved at the end.
+void CountLineEnd(const CSVReader &r, const CSVLine &line, CsvLoss *out) {
+  const uint32_t after = r.input.scan;
+  if (after == line.end) return;  // the end of the file
+  if (after - line.end == 2) out->crlf++;
+  else if (r.input.bytes[line.end] == '\n') out->lf++;
+  else out->cr++;
+}
+
+// Takes the facts of one line the reader found, before its split changes
+// its bytes; a row is then split as the cursor splits it, and counted cut
+// when it keeps fewer fields than the line holds.
+void TakeLine(CSVReader *r, const CSVLine &line, CsvQuoting *quoting,
+              CSVFields *fields, CsvLoss *out) {
+  const unsigned char *bytes = r->input.bytes;
+  const int64_t length = line.end - line.start;
+  out->bytes_read += r->input.scan - line.start;
+  if (length > out->longest_line) out->longest_line = length;
+  CountLineEnd(*r, line, out);
+  if (line.quoted || quoting->Quoted())
+    quoting->Text(bytes + line.start, bytes + line.end, '\n', r->line);
+  if (r->input.scan != line.end) quoting->LineEnd(r->line);
+  if (!CSVLineIsRow(line)) {
+    out->empty_lines++;
+    return;
+  }
+  out->rows++;
+  const int64_t in_line =
+      1 + std::count(bytes + line.start, bytes + line.end, ',');
+  if (in_line > out->widest_row) out->widest_row = in_line;
+  CSVSplitLine(r, line, fields);
+  if (fields->count < in_line && out->cut_lines++ == 0) {
+    out->first_cut_line = r->line;
+    out->first_cut_fields = in_line;
+  }
+}
+
 }  // namespace
 
 bool ReadDbfHeader(const unsigned char *bytes, size_t count, DbfHeader *out) {
@@ -124,9 +202,19 @@ bool ReadDbfHeader(const unsigned char *bytes, size_t count, DbfHeader *out) {
     return false;
   out->header_length = numbers.header_length;
   out->record_length = numbers.record_length;
+  out->record_count = static_cast<uint32_t>(bytes[kDBFRecordCountAt]) |
+                      static_cast<uint32_t>(bytes[kDBFRecordCountAt + 1]) << 8 |
+                      static_cast<uint32_t>(bytes[kDBFRecordCountAt + 2]) << 16 |
+                      static_cast<uint32_t>(bytes[kDBFRecordCountAt + 3]) << 24;
   out->version = bytes[kDBFVersionByte];
   out->language_driver = bytes[kDBFLanguageDriverByte];
   return true;
+}
+
+const char *VersionName(unsigned char version) {
+  for (const auto &v : kVersionNames)
+    if (v.version == version) return v.name;
+  return "unknown";
 }
 
 std::string OtherDescriptorLayout(unsigned char version) {
@@ -232,86 +320,108 @@ const unsigned char *FindByte(const unsigned char *p, const unsigned char *end,
 
 bool ScanCsvLoss(const std::string &path, CsvLoss *out) {
   *out = CsvLoss{};
+  CSVReader r{};
+  if (!OpenRegular(path, &r.input)) return false;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  FileReader file;
-  if (!file.Open(path)) return false;
+  const auto size = static_cast<int64_t>(std::filesystem::file_size(path, ec));
+  r.mask_path = ChosenMaskPath();
   CsvQuoting quoting;
-  unsigned char before = '\n';  // the byte before the chunk
-  int64_t line = 1, length = 0, commas = 0;
-  bool after_cr = false;
-  // Counts a line that ended: empty lines give no row, long ones are cut.
-  auto end_line = [&]() {
-    if (length > 0 && commas + 1 > kMaxCsvFields) {
-      if (out->cut_lines++ == 0) {
-        out->first_cut_line = line;
-        out->first_cut_fields = commas + 1;
-      }
-    }
-    line++;
-    length = commas = 0;
-  };
-  static unsigned char chunk[1 << 16];
-  int64_t got = 0;
-  while (out->long_line == 0 && (got = file.Read(chunk, sizeof chunk)) > 0) {
-    const unsigned char *p = chunk, *end = chunk + got;
-    const unsigned char *next_quote = FindByte(p, end, '"');
-    const unsigned char *next_cr = FindByte(p, end, '\r'), *next_lf = FindByte(p, end, '\n');
-    while (p < end) {
-      if (after_cr && *p == '\n') {  // the LF of a CR LF
-        after_cr = false;
-        p++;
-        continue;
-      }
-      after_cr = false;
-      if (next_cr < p) next_cr = FindByte(p, end, '\r');
-      if (next_lf < p) next_lf = FindByte(p, end, '\n');
-      const unsigned char *stop = next_cr < next_lf ? next_cr : next_lf;
-      int64_t n = stop - p;
-      if (length + n > kMaxCsvLine) {
-        out->long_line = line;
-        break;
-      }
-      // A line shorter than 128 bytes cannot hold 129 fields; commas are
-      // counted only in longer lines and in lines a chunk cuts.
-      if (stop == end || length + n >= kMaxCsvFields)
-        commas += std::count(p, stop, ',');
-      // Only quotes, and the bytes of a quoted field, concern the quoting.
-      if (next_quote < p) next_quote = FindByte(p, end, '"');
-      if (next_quote < stop || quoting.Quoted())
-        quoting.Text(p, stop, p > chunk ? p[-1] : before, line);
-      length += n;
-      p = stop;
-      if (p < end) {
-        after_cr = *p++ == '\r';
-        quoting.LineEnd(line);
-        end_line();
-      }
-    }
-    before = end[-1];
-  }
-  if (got < 0) out->read_error = file.error();
-  if (out->long_line == 0 && length > 0) end_line();
+  CSVFields fields;
+  CSVLine line;
+  CSVScanEnd why;
+  while ((why = CSVFindLine(&r, &line)) == kCSVRow)
+    TakeLine(&r, line, &quoting, &fields, out);
+  if (why == kCSVReadFailed) out->read_error = LastReadError();
+  if (why == kCSVLineTooLong) out->long_line = r.line + 1;
+  out->cr -= r.split_crlf_count;
+  out->crlf += r.split_crlf_count;
+  out->bytes_read += r.split_crlf_count;
+  if (!ec && size > out->bytes_read) out->bytes_left = size - out->bytes_read;
   out->first_quoted_line = quoting.first_line;
   out->quoted_lines = quoting.lines;
   out->first_dropped_quote_line = quoting.first_dropped_quote_line;
   out->dropped_quote_lines = quoting.dropped_quote_lines;
-  return got >= 0;
+  ReadBufferClose(&r.input);
+  return why != kCSVReadFailed;
 }
 
-int64_t DbfLeftoverBytes(const std::string &path, const DbfHeader &header) {
+bool ScanDbfRecords(const std::string &path, const DbfHeader &header, DbfRecords *out) {
+  *out = DbfRecords{};
+  ReadBuffer in;
+  if (header.record_length <= 0 || !OpenRegular(path, &in)) return false;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return 0;
-  auto size = static_cast<int64_t>(std::filesystem::file_size(path, ec));
-  if (ec || header.record_length <= 0) return 0;
-  if (size < header.header_length) return -1;
-  int64_t left = (size - header.header_length) % header.record_length;
-  if (left != 1) return left;
-  FILE *file = fopen(path.c_str(), "rb");
-  if (!file) return 0;
-  int last = fseek(file, -1, SEEK_END) == 0 ? fgetc(file) : EOF;
-  fclose(file);
-  return last == kEndOfFileByte ? 0 : 1;
+  const auto size = std::filesystem::file_size(path, ec);
+  ReadBufferRefill(&in);
+  DBFSkipToRecords(&in, header.header_length);
+  const uint32_t length = static_cast<uint32_t>(header.record_length);
+  for (int32_t at; (at = DBFNextRecord(&in, length)) >= 0;) {
+    const unsigned char *record = in.bytes + at;
+    out->records++;
+    if (DBFRecordIsDeleted(record)) {
+      out->deleted++;
+      continue;
+    }
+    out->rows++;
+    if (record[0] == kDBFEndOfFileByte && out->end_byte_record == 0)
+      out->end_byte_record = out->records;
+    if (out->end_byte_record != 0) out->rows_from_end_byte++;
+  }
+  const bool failed = in.failed;
+  if (failed) {
+    out->read_error = LastReadError();
+  } else if (!ec && size < static_cast<uintmax_t>(header.header_length)) {
+    out->left_over = -1;
+  } else {
+    out->left_over = in.fill - in.scan;
+    if (out->left_over == 1 && in.bytes[in.scan] == kDBFEndOfFileByte) out->left_over = 0;
+  }
+  ReadBufferClose(&in);
+  return !failed;
+}
+
+// What RowNumbers reads with: the CSV reader, or for a table the reader's
+// read buffer alone, walked record by record.
+struct RowNumbers::State {
+  bool csv = false;
+  CSVReader reader{};
+  CSVFields fields{};
+  uint32_t record_length = 0;
+  int64_t record = 0;  // records walked
+};
+
+RowNumbers::~RowNumbers() {
+  if (state_) ReadBufferClose(&state_->reader.input);
+  delete state_;
+}
+
+bool RowNumbers::Open(const std::string &path, const std::string &format,
+                      const DbfHeader &header) {
+  auto *s = new State;
+  s->csv = format == "csv";
+  if (!ReadBufferOpen(&s->reader.input, path.c_str())) {
+    delete s;
+    return false;
+  }
+  state_ = s;
+  s->reader.mask_path = ChosenMaskPath();
+  if (s->csv) return true;
+  s->record_length = static_cast<uint32_t>(header.record_length);
+  ReadBufferRefill(&s->reader.input);
+  DBFSkipToRecords(&s->reader.input, header.header_length);
+  return true;
+}
+
+int64_t RowNumbers::Next() {
+  State *s = state_;
+  if (s == nullptr) return 0;
+  if (s->csv)
+    return CSVScanRow(&s->reader, &s->fields) == kCSVRow ? s->reader.line : 0;
+  ReadBuffer *in = &s->reader.input;
+  for (int32_t at; (at = DBFNextRecord(in, s->record_length)) >= 0;) {
+    s->record++;
+    if (!DBFRecordIsDeleted(in->bytes + at)) return s->record;
+  }
+  return 0;
 }
 
 #if defined(_WIN32)

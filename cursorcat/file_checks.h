@@ -15,14 +15,13 @@ namespace cursorcat {
 
 enum {
   kFirstReadSize = kDBFFirstRead,  // the plug-ins take a dBase header from this
-  kMaxCsvLine = 8191,         // longer lines end a CSV file's rows
-  kMaxCsvFields = 128,        // further fields of a line are dropped
 };
 
 // The numbers of a dBase header cursorcat uses.
 struct DbfHeader {
   int32_t header_length = 0;  // signed 16-bit in the file
   int32_t record_length = 0;  // signed 16-bit in the file
+  uint32_t record_count = 0;  // as the header states it
   unsigned char version = 0;
   unsigned char language_driver = 0;
 };
@@ -36,6 +35,10 @@ bool ReadDbfHeader(const unsigned char *bytes, size_t count, DbfHeader *out);
 // dBase 7 table, whose field descriptors are 48 bytes long"; "" for the
 // versions written with 32-byte descriptors, and for unknown ones.
 std::string OtherDescriptorLayout(unsigned char version);
+
+// What a table's version byte stands for: "dBase III or later, without
+// memo", "Visual FoxPro", ...; "unknown" for a byte no writer we know uses.
+const char *VersionName(unsigned char version);
 
 // Why the dBase reader's open rules refuse a table whose first read gave
 // these bytes, or "" when they accept it. A refused table of another
@@ -58,13 +61,17 @@ std::string FirstRead(const std::string &path, std::vector<unsigned char> *bytes
 // the file system and the file's first bytes tell; "" when they do not.
 std::string RefusalReason(const std::string &path, const std::string &format);
 
-// Where the CSV reading rules drop data: the first line over 8191 bytes,
-// which ends the rows, and the lines before it cut at 128 fields. Line
-// numbers count every line end (CR, LF or CR LF) from 1.
+// What a pass of the plug-in's own CSV reader over a file finds: the rows
+// it gives, where the reading rules drop data, and the file's line ends.
+// The pass ends where the rows end: at the end of the file, at the first
+// line over 8191 bytes, or at a failed read. Line numbers count every line
+// end (CR, LF or CR LF) from 1, as the reader does.
 // Also the lines before the long one where the file was written for other
 // quoting rules, and those where a quote a standard reader keeps is dropped
 // (see csv_quoting.h).
 struct CsvLoss {
+  int64_t rows = 0;            // rows the cursor yields
+  int64_t empty_lines = 0;     // lines that give no row
   int64_t long_line = 0;       // 0: none
   int64_t first_cut_line = 0;  // 0: none
   int64_t first_cut_fields = 0;
@@ -73,16 +80,54 @@ struct CsvLoss {
   int64_t quoted_lines = 0;
   int64_t first_dropped_quote_line = 0;  // 0: none
   int64_t dropped_quote_lines = 0;
+  int64_t lf = 0, crlf = 0, cr = 0;  // line ends of each kind
+  int64_t widest_row = 0;    // most fields in a line that gives a row
+  int64_t longest_line = 0;  // most bytes in a line read, without its end
+  int64_t bytes_read = 0;    // bytes up to where the rows end
+  int64_t bytes_left = 0;    // bytes of the file after them
   std::string read_error;  // why a read failed, when one did
 };
 
 // Scans a regular file for CsvLoss; false when it cannot be read again.
 bool ScanCsvLoss(const std::string &path, CsvLoss *out);
 
-// Bytes after the last whole record of a regular file that are not a lone
-// 0x1A end byte, or -1 when the table ends inside its header; 0 when
-// nothing is left over or the file cannot be measured.
-int64_t DbfLeftoverBytes(const std::string &path, const DbfHeader &header);
+// What a walk of a dBase table's records, as the plug-in's cursor walks
+// them, finds.
+struct DbfRecords {
+  int64_t records = 0;  // whole records, deleted ones included
+  int64_t deleted = 0;  // of those, flagged deleted: no row
+  int64_t rows = 0;     // the rest: rows the cursor yields
+  int64_t end_byte_record = 0;  // first record whose flag byte is 0x1A; 0: none
+  int64_t rows_from_end_byte = 0;  // rows from that record on
+  // Bytes after the last whole record that are not a lone 0x1A end byte,
+  // or -1 when the table ends inside its header.
+  int64_t left_over = 0;
+  std::string read_error;  // why a read failed, when one did
+};
+
+// Walks the records of a regular file whose header is header; false when
+// it cannot be read again.
+bool ScanDbfRecords(const std::string &path, const DbfHeader &header, DbfRecords *out);
+
+// The number, from 1, of each record or line a cursor's row comes from,
+// found by the plug-in's own reader stepping in step with the cursor.
+class RowNumbers {
+ public:
+  RowNumbers() = default;
+  RowNumbers(const RowNumbers &) = delete;
+  RowNumbers &operator=(const RowNumbers &) = delete;
+  ~RowNumbers();
+  // Reads path as format ("dbf" or "csv"; a table with this header); false
+  // when it cannot be opened.
+  bool Open(const std::string &path, const std::string &format, const DbfHeader &header);
+  // The number of the next row: a table's record number, deleted records
+  // counted, or a CSV file's line number; 0 when there is none.
+  int64_t Next();
+
+ private:
+  struct State;
+  State *state_ = nullptr;
+};
 
 // The first byte c in [p, end), or end.
 const unsigned char *FindByte(const unsigned char *p, const unsigned char *end,

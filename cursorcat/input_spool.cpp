@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "file_checks.h"
+#include "../csv/csv_scanner.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -256,7 +257,7 @@ Input Spool(FileReader *source, const std::string &format) {
         if (chunk[i] == '\r' || chunk[i] == '\n') {
           line_length = 0;
           lines_end = size + static_cast<int64_t>(i) + 1;
-        } else if (++line_length > kMaxCsvLine) {  // the rows end here
+        } else if (++line_length > kCSVMaxLine) {  // the rows end here
           take = i + 1;
           more = false;
           break;

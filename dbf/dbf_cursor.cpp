@@ -1,5 +1,6 @@
 // Reads a dBase table forward through an 8192-byte buffer. The header
-// layout, the open limits and the descriptor walk are in dbf_layout.h.
+// layout, the open limits and the descriptor walk are in dbf_layout.h, the
+// record walk in dbf_records.h.
 #include "dbf_cursor.h"
 
 #include <stddef.h>
@@ -7,11 +8,11 @@
 
 #include "../host/cursor_open.h"
 #include "../host/entry.h"
+#include "dbf_records.h"
 
 namespace {
 
 enum {
-  kDeletedFlag = '*',
   kMaskRun = 4,
 };
 
@@ -90,23 +91,6 @@ bool ReadCatalogue(DBFCursorState *s, int32_t *header_length) {
   return LayOutFields(s) && BuildColumnNames(s);
 }
 
-// Puts the scan position at the header length, reading forward past the
-// first read when the header is longer; a file that ends first has no rows.
-void SkipToRecords(ReadBuffer *in, int32_t header_length) {
-  uint32_t skip = static_cast<uint32_t>(header_length);
-  if (skip <= in->fill) {
-    in->scan = skip;
-    return;
-  }
-  for (skip -= in->fill;;) {
-    in->scan = in->fill = 0;
-    uint32_t got = ReadBufferRefill(in);
-    if (got > skip || got == 0) break;
-    skip -= got;
-  }
-  if (in->fill > 0) in->scan = skip;
-}
-
 // The cursor state behind a callback's state pointer.
 DBFCursorState *State(void *state) {
   return static_cast<DBFCursorState *>(state);
@@ -120,7 +104,7 @@ bool PrepareTable(void *state) {
   s->mask_path = ChosenMaskPath();
   int32_t header_length;
   if (!ReadCatalogue(s, &header_length)) return false;
-  SkipToRecords(&s->input, header_length);
+  DBFSkipToRecords(&s->input, header_length);
   return true;
 }
 
@@ -245,19 +229,13 @@ unsigned char DBFNextRow(void *state) {
   ReadBuffer *in = &s->input;
   const uint32_t length = static_cast<uint32_t>(s->record_length);
   for (;;) {
-    if (in->scan + length > in->fill) {
-      ReadBufferCompact(in);
-      while (in->scan + length > in->fill && ReadBufferRefill(in) > 0) {
-      }
-    }
-    if (in->scan + length > in->fill) {
+    const int32_t record = DBFNextRecord(in, length);
+    if (record < 0) {
       s->current_record = -1;
       return 0;
     }
-    uint32_t record = in->scan;
-    in->scan += length;
-    if (in->bytes[record] != kDeletedFlag) {
-      s->current_record = static_cast<int32_t>(record);
+    if (!DBFRecordIsDeleted(in->bytes + record)) {
+      s->current_record = record;
       for (MaskPart &made : s->made) made = 0;
       return 1;
     }

@@ -6,6 +6,7 @@
 // File layout as read (little-endian):
 //   byte 0       version: not consulted by the cursor; cursorcat names the
 //                versions whose descriptors are not the 32-byte kind
+//   byte 1..3    date of the last update, YY (from 1900) MM DD: not consulted
 //   byte 4..7    number of records: not consulted, rows end with the data
 //   byte 8..9    header length, signed: file offset of the first record
 //   byte 10..11  record length, signed, deletion flag byte included
@@ -15,7 +16,9 @@
 //     descriptor byte 11     field type: not consulted by the cursor;
 //                            cursorcat tells binary fields by it
 //     descriptor byte 16     field width
+//     descriptor byte 17     decimal count: not consulted
 //   header length..  records: flag byte ('*' = deleted), then the fields
+//                (dbf_records.h walks them)
 #ifndef VRIX_DBF_LAYOUT_H
 #define VRIX_DBF_LAYOUT_H
 
@@ -23,6 +26,8 @@
 
 enum {
   kDBFVersionByte = 0,
+  kDBFUpdateDateAt = 1,
+  kDBFRecordCountAt = 4,
   kDBFHeaderLengthAt = 8,
   kDBFRecordLengthAt = 10,
   kDBFLanguageDriverByte = 29,
@@ -32,6 +37,7 @@ enum {
   kDBFNameBytes = 11,
   kDBFTypeByte = 11,
   kDBFWidthByte = 16,
+  kDBFDecimalsByte = 17,
   kDBFFirstRead = 8192,        // header and field list come from this read
   kDBFMaxRecordLength = 8000,  // a compacted buffer always holds a record
 };

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../csv/csv_scanner.h"
+#include "../csv/csv_cursor.h"
 #include "fuzz_support.h"
 
 using fuzzsupport::CheckBuffer;
@@ -50,7 +50,7 @@ Row CheckRow(inprocess::Cursor &cursor) {
     Value(cursor, i, &bytes, &type, &length);
     FUZZ_CHECK(type == ColumnTypeText, "a type code other than 5");
     FUZZ_CHECK(length >= 0 && length <= kMaxLine, "a value over 8191 bytes");
-    CheckValue(s->input, bytes, length);
+    CheckValue(s->reader.input, bytes, length);
     FUZZ_CHECK(memchr(bytes, '\r', length) == nullptr &&
                    memchr(bytes, '\n', length) == nullptr &&
                    memchr(bytes, ',', length) == nullptr,
@@ -128,7 +128,7 @@ void Walk(inprocess::Cursor &cursor, const uint8_t *data, size_t size) {
   auto *s = static_cast<CSVCursorState *>(cursor.State());
   auto next = cursor.Definition().next_row;
   const std::vector<std::string_view> lines = Lines(data, size);
-  CheckBuffer(s->input);
+  CheckBuffer(s->reader.input);
   // The open scanned the first row; it is readable before the first step.
   const int32_t first_count = cursor.ColumnCount();
   Row first;
@@ -136,7 +136,7 @@ void Walk(inprocess::Cursor &cursor, const uint8_t *data, size_t size) {
   size_t rows = 0;
   for (;;) {
     unsigned char more = next(s);
-    CheckBuffer(s->input);
+    CheckBuffer(s->reader.input);
     FUZZ_CHECK(more == 0 || more == 1, "a next-row result other than 0 or 1");
     if (!more) break;
     FUZZ_CHECK(rows < lines.size(), "a row the file does not hold");
@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   {
     inprocess::Cursor cursor(handle);
     auto *s = static_cast<CSVCursorState *>(cursor.State());
-    s->mask_path = fuzzsupport::PathFor(s->mask_path);
+    s->reader.mask_path = fuzzsupport::PathFor(s->reader.mask_path);
     Walk(cursor, data, size);
   }
   FUZZ_CHECK(Current() == before,

@@ -11,7 +11,7 @@ DatabaseCursor OpenCursorOfKind(FolderItem item, const CursorKind &kind) {
   if (path == nullptr) return nullptr;
   void *state = calloc(1, kind.state_size);
   if (state == nullptr) return nullptr;
-  if (!ReadBufferOpen(static_cast<ReadBuffer *>(state), path)) {
+  if (!ReadBufferOpen(static_cast<ReadBuffer *>(state), HostStringText(path))) {
     free(state);
     return nullptr;
   }

@@ -4,11 +4,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "entry.h"
-
-bool ReadBufferOpen(ReadBuffer *buffer, HostString path) {
+bool ReadBufferOpen(ReadBuffer *buffer, const char *path) {
   *buffer = ReadBuffer{};
-  buffer->file = _lopen(HostStringText(path), OF_READ);
+  buffer->file = _lopen(path, OF_READ);
   if (buffer->file == HFILE_ERROR) return false;
   // Zeroed once, so that whole blocks read past the fill count, as the
   // byte masks are made, hold defined bytes.

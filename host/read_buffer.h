@@ -22,9 +22,9 @@ struct ReadBuffer {
   bool failed;           // a read failed
 };
 
-// Opens the file named by the host string and allocates the bytes; on
-// failure releases what it took and returns false.
-bool ReadBufferOpen(ReadBuffer *buffer, HostString path);
+// Opens the file at path (in the system's code page) and allocates the
+// bytes; on failure releases what it took and returns false.
+bool ReadBufferOpen(ReadBuffer *buffer, const char *path);
 
 // Moves the bytes from the scan position to the fill count to the front.
 void ReadBufferCompact(ReadBuffer *buffer);

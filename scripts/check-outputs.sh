@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs one target's packaged cursorcat on the samples in its package
-# folder (rows, counts, --skip and --limit), and over every table of the
-# corpus as CSV, as JSON, as JSON decoded from GBK (every table through a
-# double-byte table) and counted (--count), and for the names --encoding
-# takes; compares its output, its messages and its exit code with those of
-# the Linux build in build/ on the same files, byte for byte. Messages are compared with Windows' CR LF line ends taken as LF.
+# folder (rows, counts, --skip and --limit, --info, --row-numbers and
+# --summary), and over every table of the corpus as CSV, as JSON, as JSON
+# decoded from GBK (every table through a double-byte table), counted
+# (--count), with --info, and with --row-numbers and --summary, and for
+# the names --encoding takes; compares its output, its messages and its
+# exit code with those of the Linux build in build/ on the same files, byte
+# for byte. Messages are compared with Windows' CR LF line ends taken as LF.
 #   scripts/check-outputs.sh NAME CURSORCAT [RUNNER...]
 # NAME names the target in messages; CURSORCAT is the packaged one, beside
 # its samples/; RUNNER starts its programs (Wine, qemu-user). The corpus is
@@ -55,14 +57,16 @@ compare() {
 for run in "samples/people.dbf" "--json samples/people.dbf" "samples/notes.csv" \
            "--json samples/notes.csv" "--json --latin1 samples/people.dbf" "--version" \
            "--count samples/people.dbf" "--count --json samples/notes.csv" \
-           "--skip 1 --limit 2 samples/people.dbf"; do
+           "--skip 1 --limit 2 samples/people.dbf" \
+           "--info samples/people.dbf" "--info --json samples/notes.csv" \
+           "--row-numbers --summary samples/people.dbf" "--row-numbers --json samples/notes.csv"; do
   # shellcheck disable=SC2086  # each run is options and a path
   compare "$root" "$package" $run
 done
 if [ -d "$corpus/dbf" ]; then
   compare "$corpus" "$corpus" --list-encodings
   for table in "$corpus"/dbf/*.dbf; do
-    for mode in "" "--json" "--json --encoding=gbk" "--count"; do
+    for mode in "" "--json" "--json --encoding=gbk" "--count" "--info --json" "--row-numbers --summary"; do
       # shellcheck disable=SC2086  # a mode is options
       compare "$corpus" "$corpus" $mode "dbf/$(basename "$table")"
     done

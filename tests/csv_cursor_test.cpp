@@ -182,6 +182,39 @@ TEST_F(CsvCursorTest, OutOfRangeValuesGiveNothing) {
   EXPECT_EQ(v.type, ColumnTypeText);
 }
 
+// Once the rows have ended the cursor gives no row: the last row's fields
+// would point into a buffer a later read has refilled.
+TEST_F(CsvCursorTest, AfterTheLastRowNoRowIsGiven) {
+  const struct {
+    const char *what;
+    std::string bytes;
+    int rows;
+  } cases[] = {
+      {"a long line refills the buffer", "a\nbc,d\n" + std::string(9000, 'y'), 2},
+      {"the end of the file", "a\nbc,d\n", 2},
+      {"a last line without a line end", "a\nbc,d", 2},
+  };
+  for (const auto &c : cases) {
+    auto cursor = Open(c.bytes);
+    ASSERT_TRUE(cursor) << c.what;
+    for (int i = 0; i < c.rows; i++) ASSERT_TRUE(cursor->Next()) << c.what;
+    EXPECT_EQ(cursor->ColumnCount(), 2) << c.what;
+    for (int i = 0; i < 2; i++) {
+      EXPECT_FALSE(cursor->Next()) << c.what;
+      EXPECT_EQ(cursor->ColumnCount(), 0) << c.what;
+      for (int32_t column : {0, 1}) {
+        const char *bytes = "untouched";
+        unsigned char type = 99;
+        int32_t length = 99;
+        cursor->Definition().column_value(cursor->State(), column, &bytes, &type, &length);
+        EXPECT_EQ(bytes, nullptr) << c.what;
+        EXPECT_EQ(type, 0) << c.what;
+        EXPECT_EQ(length, 0) << c.what;
+      }
+    }
+  }
+}
+
 TEST_F(CsvCursorTest, MissingFilesAndItemsGiveNull) {
   EXPECT_FALSE(plugin_->Open(testsupport::TempDir() + "/no-such-file.csv"));
   EXPECT_FALSE(plugin_->Open(""));

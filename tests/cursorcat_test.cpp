@@ -130,8 +130,8 @@ TEST(Utf8Test, WellFormedOnly) {
         << ::testing::PrintToString(bytes);
 }
 
-// Lines and CR LF pairs that the scan's 64 KB chunks cut still count as one
-// line each; cut rows and the long line get their own line numbers.
+// Lines and CR LF pairs that the reader's buffer refills cut still count as
+// one line each; cut rows and the long line get their own line numbers.
 TEST(CsvLossTest, LinesAcrossTheScansChunksKeepTheirNumbers) {
   std::string bytes;
   int64_t line = 1;
@@ -154,6 +154,99 @@ TEST(CsvLossTest, LinesAcrossTheScansChunksKeepTheirNumbers) {
   EXPECT_EQ(loss.long_line, long_line);
 }
 
+// The counts of a full pass of the reader: what the cursor gives, what the
+// rules drop, and the line ends of each kind, a CR LF a refill cuts
+// included (the first line fills the reader's first read to its CR).
+TEST(CsvLossTest, CountsOfAFullPass) {
+  std::string wide = "a";
+  for (int i = 0; i < 130; i++) wide += ",b";
+  const std::string first(8191, 'p');
+  const struct {
+    const char *what;
+    std::string bytes;
+    std::vector<int64_t> want;  // rows, empty, lf, crlf, cr, widest, longest, read, cut, long
+  } cases[] = {
+      {"each kind of line end", "a,b\r\n\nc\rd", {3, 1, 1, 1, 1, 2, 3, 9, 0, 0}},
+      {"a CR LF a refill cuts", first + "\r\nz\n", {2, 0, 1, 1, 0, 1, 8191, 8195, 0, 0}},
+      {"a cut row", wide + "\n\n", {1, 1, 2, 0, 0, 131, 261, 263, 1, 0}},
+      {"a long line ends the pass", "a\n" + std::string(9000, 'x') + "\nb\n",
+       {1, 0, 1, 0, 0, 1, 1, 2, 0, 2}},
+      {"an empty file", "", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto &c : cases) {
+    cursorcat::CsvLoss l;
+    ASSERT_TRUE(cursorcat::ScanCsvLoss(testsupport::WriteTempFile("n.csv", c.bytes), &l)) << c.what;
+    EXPECT_EQ((std::vector<int64_t>{l.rows, l.empty_lines, l.lf, l.crlf, l.cr, l.widest_row,
+                                    l.longest_line, l.bytes_read, l.cut_lines, l.long_line}),
+              c.want)
+        << c.what;
+  }
+}
+
+// A table's records as the cursor walks them: deleted ones, rows from the
+// 0x1A end byte on, and what is left after the last whole record.
+TEST(DbfRecordsTest, TheWalkCountsWhatTheCursorReads) {
+  testsupport::DbfTable t;
+  t.fields = {{"N", 3}};
+  t.Add({"a"}).Add({"b"}, true).Add({"c"});
+  t.end_marker = false;
+  const std::string table = t.Bytes();
+  const std::string record = t.Record({"d"});
+  const struct {
+    const char *what;
+    std::string bytes;
+    std::vector<int64_t> want;  // records, deleted, rows, end byte record, rows from it, left over
+  } cases[] = {
+      {"the end byte alone after the records", table + "\x1A", {3, 1, 2, 0, 0, 0}},
+      {"no end byte", table, {3, 1, 2, 0, 0, 0}},
+      {"a partial record", table + "xy", {3, 1, 2, 0, 0, 2}},
+      {"rows after the end byte", table + "\x1A" + std::string(3, '\0') + record + "\x1A",
+       {5, 1, 4, 4, 2, 0}},
+      {"the file ends inside its header", table.substr(0, 40), {0, 0, 0, 0, 0, -1}},
+  };
+  for (const auto &c : cases) {
+    const std::string path = testsupport::WriteTempFile("w.dbf", c.bytes);
+    cursorcat::DbfHeader header;
+    ASSERT_TRUE(cursorcat::ReadDbfHeader(reinterpret_cast<const unsigned char *>(table.data()),
+                                         table.size(), &header));
+    cursorcat::DbfRecords r;
+    ASSERT_TRUE(cursorcat::ScanDbfRecords(path, header, &r)) << c.what;
+    EXPECT_EQ((std::vector<int64_t>{r.records, r.deleted, r.rows, r.end_byte_record,
+                                    r.rows_from_end_byte, r.left_over}),
+              c.want)
+        << c.what;
+  }
+}
+
+// The numbers of the rows: a table's record numbers, deleted ones counted,
+// and a CSV file's line numbers, empty lines and every kind of line end
+// counted; 0 after the last.
+TEST(RowNumbersTest, NumbersComeFromTheReaders) {
+  testsupport::DbfTable t;
+  t.fields = {{"N", 3}};
+  t.Add({"a"}, true).Add({"b"}).Add({"c"}, true).Add({"d"});
+  cursorcat::DbfHeader header;
+  const std::string table = t.Bytes();
+  ASSERT_TRUE(cursorcat::ReadDbfHeader(reinterpret_cast<const unsigned char *>(table.data()),
+                                       table.size(), &header));
+  const struct {
+    const char *format;
+    std::string bytes;
+    std::vector<int64_t> numbers;
+  } cases[] = {
+      {"dbf", table, {2, 4, 0}},
+      {"csv", "\na\r\n\rb\n\nc", {2, 4, 6, 0}},
+      {"csv", "", {0}},
+  };
+  for (const auto &c : cases) {
+    cursorcat::RowNumbers numbers;
+    ASSERT_TRUE(numbers.Open(testsupport::WriteTempFile("r.any", c.bytes), c.format, header));
+    std::vector<int64_t> got;
+    for (size_t i = 0; i < c.numbers.size(); i++) got.push_back(numbers.Next());
+    EXPECT_EQ(got, c.numbers) << c.format << " " << c.bytes;
+  }
+}
+
 struct QuotingCase {
   const char *what;
   std::string bytes;
@@ -161,8 +254,9 @@ struct QuotingCase {
   int64_t lines;
 };
 
-// The chunks of ScanCsvLoss are 64 KB: lines up to offset at, "x" each
-// and an empty one last when at is odd; at / 2 + at % 2 lines.
+// Lines up to offset at, "x" each and an empty one last when at is odd;
+// at / 2 + at % 2 lines. At a multiple of 8192 the reader's first refills
+// end there.
 std::string LinesUpTo(size_t at) {
   std::string bytes;
   while (bytes.size() + 2 <= at) bytes += "x\n";

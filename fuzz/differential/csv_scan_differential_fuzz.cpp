@@ -1,5 +1,5 @@
 // Differential fuzz target. The input is written to an in-memory file and
-// scanned by the plug-in's CSVScanLine through its own buffer, once on each
+// scanned by the plug-in's CSV reader through its own buffer, once on each
 // search path; every row must equal the plain model's, and the row counts
 // must agree. The first 8192 bytes of the input, in a buffer-sized heap block,
 // also check the byte masks of each path against naive loops.
@@ -39,27 +39,28 @@ std::vector<MaskPath> Paths() {
 // by row.
 void CheckScanner(const std::string &file,
                   const std::vector<csvreference::Row> &want, MaskPath path) {
-  CSVCursorState s{};
+  CSVReader s{};
+  CSVFields f{};
   s.mask_path = path;
   s.input.file = _lopen(file.c_str(), OF_READ);
   Check(s.input.file != HFILE_ERROR, "cannot open the input file");
   s.input.bytes = static_cast<unsigned char *>(calloc(1, kReadBufferSize));
   size_t row = 0;
-  while (CSVScanLine(&s)) {
+  while (CSVScanRow(&s, &f) == kCSVRow) {
     Check(row < want.size(), "the scanner yields an extra row");
     const csvreference::Row &w = want[row++];
-    Check(static_cast<size_t>(s.field_count) == w.size(), "field count");
-    for (int32_t i = 0; i < s.field_count; i++) {
-      Check(s.field_starts[i] + s.field_lengths[i] <= s.input.fill,
+    Check(static_cast<size_t>(f.count) == w.size(), "field count");
+    for (int32_t i = 0; i < f.count; i++) {
+      Check(f.starts[i] + f.lengths[i] <= s.input.fill,
             "field outside the buffered bytes");
       Check(w[i] == std::string(reinterpret_cast<const char *>(
-                                    s.input.bytes + s.field_starts[i]),
-                                s.field_lengths[i]),
+                                    s.input.bytes + f.starts[i]),
+                                f.lengths[i]),
             "field bytes");
     }
   }
   Check(row == want.size(), "the scanner misses rows");
-  Check(!CSVScanLine(&s), "a scan after the end yields a row");
+  Check(CSVScanRow(&s, &f) != kCSVRow, "a scan after the end yields a row");
   _lclose(s.input.file);
   free(s.input.bytes);
 }

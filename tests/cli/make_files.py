@@ -209,3 +209,15 @@ for name, codec, mark in [("utf16le", "utf-16-le", b"\xff\xfe"),
                           ("utf32le", "utf-32-le", b"\xff\xfe\0\0"),
                           ("utf32be", "utf-32-be", b"\0\0\xfe\xff")]:
     write("bom_%s.csv" % name, mark + "name,n\nAda,1\n".encode(codec))
+# Tables whose records are not what the header says: four records, one
+# deleted, then the 0x1A end byte and zero bytes that make three more
+# whole records (the cursor reads them as rows); a header that states 5
+# records for 2.
+FOUR = [(False, [b"Ada", b"Rome"]), (True, [b"Bo", b"Oslo"]),
+        (False, [b"Cy", b"Lima"]), (False, [b"Di", b"Kyiv"])]
+write("past_end_byte.dbf", dbf(FIELDS, FOUR) + b"\0" * (3 * 17 - 1))
+stated = bytearray(dbf(FIELDS, CITIES))
+stated[4:8] = struct.pack("<I", 5)
+write("count_mismatch.dbf", bytes(stated))
+# A CSV file beginning with a UTF-8 byte-order mark, with each line end.
+write("bom_line_ends.csv", b"\xef\xbb\xbfa,b\r\nc\n\nd,e,f\rg")
