@@ -40,27 +40,19 @@ inline void SetField(CSVCursorState *s, int32_t i, uint32_t start,
   s->field_lengths[i] = static_cast<uint16_t>(stop - start);
 }
 
-// Splits the non-empty line [start, end) at its commas into at most
+// Splits the line [start, end) at the commas set in commas into at most
 // kCSVMaxFields fields, taking the comma bits a mask part at a time; a
-// comma last on the line opens an empty last field. On a quoted line the
-// bytes marked in dropped have been removed and the line now ends at
-// new_end: each comma stands lower by the dropped bytes before it.
-template <bool kQuoted>
-void SplitLineAs(CSVCursorState *s, uint32_t start, uint32_t end,
-                 const uint64_t *dropped, uint32_t new_end) {
-  const uint32_t first_part = start / kMaskPartBits;
-  const uint32_t last_part = (end - 1) / kMaskPartBits;
-  uint32_t field = start, removed = 0;
+// comma last on the line opens an empty last field, and an empty line
+// (left by a quoted one's unquoting) is one empty field.
+void SplitLine(CSVCursorState *s, const uint64_t *commas, uint32_t start,
+               uint32_t end) {
+  uint32_t field = start;
   int32_t n = 0;
-  for (uint32_t j = first_part; j <= last_part; j++) {
-    MaskPart w = MaskPartOf(s->commas, j);
-    if (j == first_part) w &= ~MaskPart(0) << (start % kMaskPartBits);
-    if (j == last_part)
-      w &= ~MaskPart(0) >> (kMaskPartBits - 1 - (end - 1) % kMaskPartBits);
-    const MaskPart d = kQuoted ? MaskPartOf(dropped, j) : 0;
+  const uint32_t first_part = start / kMaskPartBits;
+  for (uint32_t j = first_part; start < end && j <= (end - 1) / kMaskPartBits; j++) {
+    MaskPart w = MaskPartOf(commas, j) & SpanBits<MaskPart>(j, start, end);
     for (; w != 0; w &= w - 1) {
-      uint32_t comma = j * kMaskPartBits + LowestSetBit(w);
-      if (kQuoted) comma -= removed + PopCount(d & ((w & (0 - w)) - 1));
+      const uint32_t comma = j * kMaskPartBits + LowestSetBit(w);
       SetField(s, n, field, comma);
       if (++n == kCSVMaxFields) {  // the rest of the line is dropped
         s->field_count = n;
@@ -68,9 +60,8 @@ void SplitLineAs(CSVCursorState *s, uint32_t start, uint32_t end,
       }
       field = comma + 1;
     }
-    if (kQuoted) removed += PopCount(d);
   }
-  SetField(s, n++, field, new_end);
+  SetField(s, n++, field, end);
   s->field_count = n;
 }
 
@@ -92,9 +83,7 @@ uint32_t MarkDroppedQuotes(CSVCursorState *s, uint32_t start, uint32_t end) {
   uint64_t even_run_in = 0;    // and began at an even offset
   uint32_t first = end;
   for (uint32_t k = first_word; k <= last_word; k++) {
-    uint64_t line = ~0ull;
-    if (k == first_word) line &= ~0ull << (start & 63);
-    if (k == last_word) line &= ~0ull >> (63 - ((end - 1) & 63));
+    const uint64_t line = SpanBits<uint64_t>(k, start, end);
     const uint64_t commas = s->commas[k] & line;
     const uint64_t quotes = s->quotes[k] & line;
     const uint64_t runs = quotes & ~(commas << 1 | field_start_in);
@@ -112,33 +101,23 @@ uint32_t MarkDroppedQuotes(CSVCursorState *s, uint32_t start, uint32_t end) {
 }
 
 // Unquotes the line [start, end), which holds a quote, in one pass that
-// removes its dropped quotes, then splits it.
+// removes its dropped quotes, then splits it at its commas where they now
+// stand, worked out into s->dropped from the masks.
 void SplitQuotedLine(CSVCursorState *s, uint32_t start, uint32_t end) {
   const uint32_t first = MarkDroppedQuotes(s, start, end);
   const uint32_t new_end =
       DropMarkedBytes(s->mask_path, s->input.bytes, s->dropped, first, end);
-  SplitLineAs<true>(s, start, end, s->dropped, new_end);
+  SqueezeBits(s->mask_path, s->commas, s->dropped, start, end, s->dropped);
+  SplitLine(s, s->dropped, start, new_end);
 }
 
 // Offset of the first line end in [from, to), or to; *quoted says whether
-// the bytes before it hold a quote, when it is below to. Line ends and
-// quotes are taken from the same words.
+// the bytes before it hold a quote.
 inline uint32_t FindLineEnd(const CSVCursorState *s, uint32_t from,
                             uint32_t to, bool *quoted) {
-  if (from >= to) return to;
-  uint32_t k = from >> 6;
-  const uint64_t keep = ~0ull << (from & 63);
-  uint64_t e = s->ends[k] & keep, q = s->quotes[k] & keep, before = 0;
-  while (e == 0) {
-    if (++k >= (to + 63) >> 6) return to;
-    before |= q;
-    e = s->ends[k];
-    q = s->quotes[k];
-  }
-  // Only the quotes below the end in its word are the line's.
-  *quoted = (before | (q & ((e & -e) - 1))) != 0;
-  const uint32_t at = (k << 6) + LowestSetBit(e);
-  return at < to ? at : to;
+  const uint32_t at = NextSetBit(s->ends, from, to);
+  *quoted = NextSetBit(s->quotes, from, at) < at;
+  return at;
 }
 
 }  // namespace
@@ -172,7 +151,7 @@ bool CSVScanLine(CSVCursorState *s) {
     if (quoted)
       SplitQuotedLine(s, start, end);
     else
-      SplitLineAs<false>(s, start, end, nullptr, end);
+      SplitLine(s, s->commas, start, end);
     return true;
   }
 }

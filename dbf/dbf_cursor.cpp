@@ -167,19 +167,17 @@ inline bool Made(const DBFCursorState *s, uint32_t k) {
 // -1 - that block's number.
 inline int32_t TrimmedLength(const DBFCursorState *s, const DBFColumn &c) {
   const uint32_t parts_per_block = 64 / kMaskPartBits;
-  uint32_t j = c.last / kMaskPartBits;
-  MaskPart keep = ~MaskPart{0} >> (kMaskPartBits - 1 - c.last % kMaskPartBits);
-  for (;;) {
+  for (uint32_t j = c.last / kMaskPartBits;; j--) {
     const uint32_t k = j / parts_per_block;
     if (!Made(s, k)) return -1 - static_cast<int32_t>(k);
-    const MaskPart w = MaskPartOf(s->non_blank, j) & keep;
+    const MaskPart w =
+        MaskPartOf(s->non_blank, j) & SpanBits<MaskPart>(j, 0, c.last + 1);
     if (w != 0) {
       const int32_t length =
           static_cast<int32_t>(j * kMaskPartBits + HighestSetBit(w)) + 1 - c.offset;
       return length > 0 ? length : 0;
     }
-    if (j-- <= c.offset / kMaskPartBits) return 0;  // blank from its start
-    keep = ~MaskPart{0};
+    if (j <= c.offset / kMaskPartBits) return 0;  // blank from its start
   }
 }
 

@@ -1,0 +1,73 @@
+// The 64-byte block of the AVX2 path: two 32-byte registers, the keep
+// shuffle of SSSE3 in its AVX form, and the BMI2 bit extract. Included
+// only inside a kernel file's target region (see target.h).
+#ifndef VRIX_BLOCK_AVX2_H
+#define VRIX_BLOCK_AVX2_H
+
+#include <immintrin.h>
+#include <stdint.h>
+
+#include "block_sse.h"
+
+namespace {
+
+struct Avx2Block {
+  __m256i v[2];
+
+  static Avx2Block Load(const unsigned char *p) {
+    Avx2Block b;
+    for (int i = 0; i < 2; i++)
+      b.v[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 * i));
+    return b;
+  }
+  Avx2Block Equal(unsigned char x) const {
+    Avx2Block r;
+    const __m256i c = _mm256_set1_epi8(static_cast<char>(x));
+    for (int i = 0; i < 2; i++) r.v[i] = _mm256_cmpeq_epi8(v[i], c);
+    return r;
+  }
+  Avx2Block operator|(const Avx2Block &o) const {
+    Avx2Block r;
+    for (int i = 0; i < 2; i++) r.v[i] = _mm256_or_si256(v[i], o.v[i]);
+    return r;
+  }
+  Avx2Block operator&(const Avx2Block &o) const {
+    Avx2Block r;
+    for (int i = 0; i < 2; i++) r.v[i] = _mm256_and_si256(v[i], o.v[i]);
+    return r;
+  }
+  uint64_t Mask() const {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(v[1])))
+               << 32 |
+           static_cast<uint32_t>(_mm256_movemask_epi8(v[0]));
+  }
+  static void Compact16(const unsigned char *piece, unsigned char *to,
+                        uint32_t keep) {
+    ShuffleKept16(piece, to, keep);
+  }
+  // The bits of w at keep's set bits, packed down: the BMI2 extract, a
+  // 32-bit processor's from the two halves.
+  static uint64_t Extract(uint64_t w, uint64_t keep) {
+#if defined(__x86_64__)
+    return _pext_u64(w, keep);
+#else
+    const uint32_t low = static_cast<uint32_t>(keep);
+    return static_cast<uint64_t>(_pext_u32(static_cast<uint32_t>(w >> 32),
+                                           static_cast<uint32_t>(keep >> 32)))
+               << _mm_popcnt_u32(low) |
+           _pext_u32(static_cast<uint32_t>(w), low);
+#endif
+  }
+  static uint32_t Count(uint64_t w) {
+#if defined(__x86_64__)
+    return static_cast<uint32_t>(_mm_popcnt_u64(w));
+#else
+    return static_cast<uint32_t>(_mm_popcnt_u32(static_cast<uint32_t>(w)) +
+                                 _mm_popcnt_u32(static_cast<uint32_t>(w >> 32)));
+#endif
+  }
+};
+
+}  // namespace
+
+#endif
