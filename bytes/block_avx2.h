@@ -12,34 +12,26 @@
 namespace {
 
 struct Avx2Block {
-  __m256i v[2];
+  __m256i low, high;  // bytes 0 to 31, 32 to 63
 
   static Avx2Block Load(const unsigned char *p) {
-    Avx2Block b;
-    for (int i = 0; i < 2; i++)
-      b.v[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 * i));
-    return b;
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32))};
   }
   Avx2Block Equal(unsigned char x) const {
-    Avx2Block r;
     const __m256i c = _mm256_set1_epi8(static_cast<char>(x));
-    for (int i = 0; i < 2; i++) r.v[i] = _mm256_cmpeq_epi8(v[i], c);
-    return r;
+    return {_mm256_cmpeq_epi8(low, c), _mm256_cmpeq_epi8(high, c)};
   }
   Avx2Block operator|(const Avx2Block &o) const {
-    Avx2Block r;
-    for (int i = 0; i < 2; i++) r.v[i] = _mm256_or_si256(v[i], o.v[i]);
-    return r;
+    return {_mm256_or_si256(low, o.low), _mm256_or_si256(high, o.high)};
   }
   Avx2Block operator&(const Avx2Block &o) const {
-    Avx2Block r;
-    for (int i = 0; i < 2; i++) r.v[i] = _mm256_and_si256(v[i], o.v[i]);
-    return r;
+    return {_mm256_and_si256(low, o.low), _mm256_and_si256(high, o.high)};
   }
   uint64_t Mask() const {
-    return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(v[1])))
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high)))
                << 32 |
-           static_cast<uint32_t>(_mm256_movemask_epi8(v[0]));
+           static_cast<uint32_t>(_mm256_movemask_epi8(low));
   }
   static void Compact16(const unsigned char *piece, unsigned char *to,
                         uint32_t keep) {

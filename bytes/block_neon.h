@@ -11,36 +11,30 @@
 namespace {
 
 struct NeonBlock : SparseBitExtract {
-  uint8x16_t v[4];
+  uint8x16_t v0, v1, v2, v3;
 
   static NeonBlock Load(const unsigned char *p) {
-    NeonBlock b;
-    for (int i = 0; i < 4; i++) b.v[i] = vld1q_u8(p + 16 * i);
-    return b;
+    return {{}, vld1q_u8(p), vld1q_u8(p + 16), vld1q_u8(p + 32), vld1q_u8(p + 48)};
   }
   NeonBlock Equal(unsigned char x) const {
-    NeonBlock r;
     const uint8x16_t c = vdupq_n_u8(x);
-    for (int i = 0; i < 4; i++) r.v[i] = vceqq_u8(v[i], c);
-    return r;
+    return {{}, vceqq_u8(v0, c), vceqq_u8(v1, c), vceqq_u8(v2, c), vceqq_u8(v3, c)};
   }
   NeonBlock operator|(const NeonBlock &o) const {
-    NeonBlock r;
-    for (int i = 0; i < 4; i++) r.v[i] = vorrq_u8(v[i], o.v[i]);
-    return r;
+    return {{}, vorrq_u8(v0, o.v0), vorrq_u8(v1, o.v1), vorrq_u8(v2, o.v2),
+            vorrq_u8(v3, o.v3)};
   }
   NeonBlock operator&(const NeonBlock &o) const {
-    NeonBlock r;
-    for (int i = 0; i < 4; i++) r.v[i] = vandq_u8(v[i], o.v[i]);
-    return r;
+    return {{}, vandq_u8(v0, o.v0), vandq_u8(v1, o.v1), vandq_u8(v2, o.v2),
+            vandq_u8(v3, o.v3)};
   }
   // Each byte (0 or 0xFF) keeps its own bit, then pairwise sums fold the
   // 64 bytes to 8.
   uint64_t Mask() const {
     const uint8x16_t bit = {1, 2, 4, 8, 16, 32, 64, 128,
                             1, 2, 4, 8, 16, 32, 64, 128};
-    uint8x16_t s0 = vpaddq_u8(vandq_u8(v[0], bit), vandq_u8(v[1], bit));
-    uint8x16_t s1 = vpaddq_u8(vandq_u8(v[2], bit), vandq_u8(v[3], bit));
+    uint8x16_t s0 = vpaddq_u8(vandq_u8(v0, bit), vandq_u8(v1, bit));
+    uint8x16_t s1 = vpaddq_u8(vandq_u8(v2, bit), vandq_u8(v3, bit));
     s0 = vpaddq_u8(s0, s1);
     s0 = vpaddq_u8(s0, s0);
     return vgetq_lane_u64(vreinterpretq_u64_u8(s0), 0);

@@ -12,37 +12,35 @@
 namespace {
 
 struct Sse2Block : SparseBitExtract {
-  __m128i v[4];
+  __m128i v0, v1, v2, v3;
 
+  static __m128i Load16(const unsigned char *p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+  }
   static Sse2Block Load(const unsigned char *p) {
-    Sse2Block b;
-    for (int i = 0; i < 4; i++)
-      b.v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
-    return b;
+    return {{}, Load16(p), Load16(p + 16), Load16(p + 32), Load16(p + 48)};
   }
   Sse2Block Equal(unsigned char x) const {
-    Sse2Block r;
     const __m128i c = _mm_set1_epi8(static_cast<char>(x));
-    for (int i = 0; i < 4; i++) r.v[i] = _mm_cmpeq_epi8(v[i], c);
-    return r;
+    return {{}, _mm_cmpeq_epi8(v0, c), _mm_cmpeq_epi8(v1, c),
+            _mm_cmpeq_epi8(v2, c), _mm_cmpeq_epi8(v3, c)};
   }
   Sse2Block operator|(const Sse2Block &o) const {
-    Sse2Block r;
-    for (int i = 0; i < 4; i++) r.v[i] = _mm_or_si128(v[i], o.v[i]);
-    return r;
+    return {{}, _mm_or_si128(v0, o.v0), _mm_or_si128(v1, o.v1),
+            _mm_or_si128(v2, o.v2), _mm_or_si128(v3, o.v3)};
   }
   Sse2Block operator&(const Sse2Block &o) const {
-    Sse2Block r;
-    for (int i = 0; i < 4; i++) r.v[i] = _mm_and_si128(v[i], o.v[i]);
-    return r;
+    return {{}, _mm_and_si128(v0, o.v0), _mm_and_si128(v1, o.v1),
+            _mm_and_si128(v2, o.v2), _mm_and_si128(v3, o.v3)};
   }
   // Joined from two 32-bit halves, the mask takes no shift of a 64-bit
   // value by a variable count, which a 32-bit processor does in steps.
   uint64_t Mask() const {
-    uint32_t m[4];
-    for (int i = 0; i < 4; i++)
-      m[i] = static_cast<uint32_t>(_mm_movemask_epi8(v[i]));
-    return static_cast<uint64_t>(m[2] | m[3] << 16) << 32 | (m[0] | m[1] << 16);
+    const uint32_t m0 = static_cast<uint32_t>(_mm_movemask_epi8(v0));
+    const uint32_t m1 = static_cast<uint32_t>(_mm_movemask_epi8(v1));
+    const uint32_t m2 = static_cast<uint32_t>(_mm_movemask_epi8(v2));
+    const uint32_t m3 = static_cast<uint32_t>(_mm_movemask_epi8(v3));
+    return static_cast<uint64_t>(m2 | m3 << 16) << 32 | (m0 | m1 << 16);
   }
 };
 

@@ -10,6 +10,10 @@
 
 namespace {
 
+// Each word of a block, the loop unrolled so the words stay in registers.
+#define VRIX_EACH_WORD(i) \
+  _Pragma("GCC unroll 16") for (int i = 0; i < kWords; i++)
+
 struct WordBlock : SparseBitExtract {
   typedef uintptr_t Word;
   enum { kWords = 64 / sizeof(Word) };
@@ -20,14 +24,14 @@ struct WordBlock : SparseBitExtract {
 
   static WordBlock Load(const unsigned char *p) {
     WordBlock b;
-    memcpy(b.w, p, 64);
+    VRIX_EACH_WORD(i) memcpy(&b.w[i], p + sizeof(Word) * i, sizeof(Word));
     return b;
   }
   // The bytes equal to x: the exact form, free of the carries of the usual
   // zero-byte test.
   WordBlock Equal(unsigned char x) const {
     WordBlock r;
-    for (int i = 0; i < kWords; i++) {
+    VRIX_EACH_WORD(i) {
       const Word v = w[i] ^ (kEveryByte * x);
       r.w[i] = ~(((v & kLow7) + kLow7) | v | kLow7);
     }
@@ -35,12 +39,12 @@ struct WordBlock : SparseBitExtract {
   }
   WordBlock operator|(const WordBlock &o) const {
     WordBlock r;
-    for (int i = 0; i < kWords; i++) r.w[i] = w[i] | o.w[i];
+    VRIX_EACH_WORD(i) r.w[i] = w[i] | o.w[i];
     return r;
   }
   WordBlock operator&(const WordBlock &o) const {
     WordBlock r;
-    for (int i = 0; i < kWords; i++) r.w[i] = w[i] & o.w[i];
+    VRIX_EACH_WORD(i) r.w[i] = w[i] & o.w[i];
     return r;
   }
   // Bit i set where byte i passed. Each word's bit 8i + 7 moves to bit i
@@ -49,7 +53,7 @@ struct WordBlock : SparseBitExtract {
     const Word spread = static_cast<Word>(
         sizeof(Word) == 8 ? 0x0102040810204080ull : 0x10204080ull);
     uint64_t m = 0;
-    for (int i = 0; i < kWords; i++)
+    VRIX_EACH_WORD(i)
       m |= static_cast<uint64_t>((w[i] >> 7) * spread >> (7 * sizeof(Word)))
            << (sizeof(Word) * i);
     return m;
@@ -65,6 +69,8 @@ struct WordBlock : SparseBitExtract {
     }
   }
 };
+
+#undef VRIX_EACH_WORD
 
 }  // namespace
 
