@@ -7,8 +7,9 @@
 #include <stdint.h>
 #include <string.h>
 
-// Two loops read the masks a machine word at a time where that is cheaper
-// than a 64-bit word: the CSV field split and the dBase trim walk. A
+// Three loops read the masks a machine word at a time where that is
+// cheaper than a 64-bit word: the CSV field split, the squeeze of a quoted
+// line's commas and the dBase trim walk. A
 // 32-bit processor takes each mask word there as two halves (MaskPart),
 // with plain 32-bit operations; every other reader takes 64-bit words.
 // The words are little-endian on every target, so part j of masks holds
@@ -30,6 +31,12 @@ inline MaskPart MaskPartOf(const uint64_t *masks, uint32_t j) {
                  sizeof(MaskPart) * j,
          sizeof w);
   return w;
+}
+
+// Sets part j of the 64-bit words at masks to w.
+inline void SetMaskPart(uint64_t *masks, uint32_t j, MaskPart w) {
+  memcpy(reinterpret_cast<unsigned char *>(masks) + sizeof(MaskPart) * j, &w,
+         sizeof w);
 }
 
 // Index of the lowest set bit of w, which is not 0. A 32-bit processor

@@ -37,25 +37,20 @@ struct Avx2Block {
                         uint32_t keep) {
     ShuffleKept16(piece, to, keep);
   }
-  // The bits of w at keep's set bits, packed down: the BMI2 extract, a
-  // 32-bit processor's from the two halves.
-  static uint64_t Extract(uint64_t w, uint64_t keep) {
+  // The bits of the mask part w at keep's set bits, packed down: the BMI2
+  // extract; and the part's set bits.
+  static MaskPart Extract(MaskPart w, MaskPart keep) {
 #if defined(__x86_64__)
     return _pext_u64(w, keep);
 #else
-    const uint32_t low = static_cast<uint32_t>(keep);
-    return static_cast<uint64_t>(_pext_u32(static_cast<uint32_t>(w >> 32),
-                                           static_cast<uint32_t>(keep >> 32)))
-               << _mm_popcnt_u32(low) |
-           _pext_u32(static_cast<uint32_t>(w), low);
+    return _pext_u32(w, keep);
 #endif
   }
-  static uint32_t Count(uint64_t w) {
+  static uint32_t Count(MaskPart w) {
 #if defined(__x86_64__)
     return static_cast<uint32_t>(_mm_popcnt_u64(w));
 #else
-    return static_cast<uint32_t>(_mm_popcnt_u32(static_cast<uint32_t>(w)) +
-                                 _mm_popcnt_u32(static_cast<uint32_t>(w >> 32)));
+    return static_cast<uint32_t>(_mm_popcnt_u32(w));
 #endif
   }
 };

@@ -40,13 +40,13 @@ inline uint32_t KeptCount(uint32_t keep) {
 // processors without a bit-extract instruction: one count per set bit of
 // w, which holds few (the commas of a line).
 struct SparseBitExtract {
-  static uint64_t Extract(uint64_t w, uint64_t keep) {
-    uint64_t packed = 0;
+  static MaskPart Extract(MaskPart w, MaskPart keep) {
+    MaskPart packed = 0;
     for (; w != 0; w &= w - 1)
-      packed |= 1ull << PopCount(keep & ((w & (0 - w)) - 1));
+      packed |= MaskPart{1} << PopCount(keep & ((w & (0 - w)) - 1));
     return packed;
   }
-  static uint32_t Count(uint64_t w) { return PopCount(w); }
+  static uint32_t Count(MaskPart w) { return PopCount(w); }
 };
 
 }  // namespace

@@ -67,30 +67,32 @@ uint32_t DropMarkedBytesWith(unsigned char *b, const uint64_t *dropped,
 
 // Writes to out the bits of marks in [start, end) moved down past the bits
 // set in dropped below them: where the marks stand once the dropped bytes
-// are gone, from bit start on. out may be dropped itself: a word of out is
-// written only once the words of dropped up to it have been read. No mark
-// is a dropped byte, and dropped has no bits before start.
+// are gone, from bit start on. Taken a mask part at a time, so a 32-bit
+// processor shifts no 64-bit value. out may be dropped itself: a part of
+// out is written only once the parts of dropped up to it have been read.
+// No mark is a dropped byte, and dropped has no bits before start.
 template <class Block>
 void SqueezeBitsWith(const uint64_t *marks, const uint64_t *dropped,
                      uint32_t start, uint32_t end, uint64_t *out) {
-  const uint32_t first = start >> 6, last = (end - 1) >> 6;
-  uint32_t to = first, fill = 0;  // the word being filled, its bits so far
-  uint64_t pending = 0;
-  for (uint32_t k = first; k <= last; k++) {
-    const uint64_t d = dropped[k];
-    const uint64_t packed =
-        Block::Extract(marks[k] & SpanBits<uint64_t>(k, start, end), ~d);
-    const uint32_t n = 64 - Block::Count(d);  // bytes of block k kept
+  const uint32_t first = start / kMaskPartBits, last = (end - 1) / kMaskPartBits;
+  uint32_t to = first, fill = 0;  // the part being filled, its bits so far
+  MaskPart pending = 0;
+  for (uint32_t j = first; j <= last; j++) {
+    const MaskPart d = MaskPartOf(dropped, j);
+    const MaskPart packed = Block::Extract(
+        MaskPartOf(marks, j) & SpanBits<MaskPart>(j, start, end),
+        static_cast<MaskPart>(~d));
+    const uint32_t n = kMaskPartBits - Block::Count(d);  // bytes kept
     pending |= packed << fill;
-    if (fill + n >= 64) {
-      out[to++] = pending;
-      pending = fill == 0 ? 0 : packed >> (64 - fill);
-      fill = fill + n - 64;
+    if (fill + n >= kMaskPartBits) {
+      SetMaskPart(out, to++, pending);
+      pending = fill == 0 ? 0 : packed >> (kMaskPartBits - fill);
+      fill = fill + n - kMaskPartBits;
     } else {
       fill += n;
     }
   }
-  if (fill != 0) out[to] = pending;
+  if (fill != 0) SetMaskPart(out, to, pending);
 }
 
 }  // namespace

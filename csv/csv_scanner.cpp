@@ -44,8 +44,10 @@ inline void SetField(CSVCursorState *s, int32_t i, uint32_t start,
 // kCSVMaxFields fields, taking the comma bits a mask part at a time; a
 // comma last on the line opens an empty last field, and an empty line
 // (left by a quoted one's unquoting) is one empty field.
-void SplitLine(CSVCursorState *s, const uint64_t *commas, uint32_t start,
-               uint32_t end) {
+__attribute__((always_inline)) inline void SplitLine(CSVCursorState *s,
+                                                     const uint64_t *commas,
+                                                     uint32_t start,
+                                                     uint32_t end) {
   uint32_t field = start;
   int32_t n = 0;
   const uint32_t first_part = start / kMaskPartBits;
