@@ -1,5 +1,4 @@
-// What the block types share: the table of the 16-byte keep shuffle and
-// the bit extraction of processors without one in hardware. Everything
+// What the block types share: the table of the 16-byte keep shuffle. Everything
 // here has internal linkage, so a kernel file's copy, built for its
 // instruction set, never stands in for another's.
 #ifndef VRIX_BLOCK_COMMON_H
@@ -7,7 +6,6 @@
 
 #include <stdint.h>
 
-#include "bits.h"
 
 namespace {
 
@@ -35,19 +33,6 @@ constexpr KeptByteTables kKeptBytes = MakeKeptByteTables();
 inline uint32_t KeptCount(uint32_t keep) {
   return kKeptBytes.counts[keep & 0xFF] + kKeptBytes.counts[keep >> 8];
 }
-
-// The bits of w (a subset of keep) packed down past keep's clear bits, for
-// processors without a bit-extract instruction: one count per set bit of
-// w, which holds few (the commas of a line).
-struct SparseBitExtract {
-  static MaskPart Extract(MaskPart w, MaskPart keep) {
-    MaskPart packed = 0;
-    for (; w != 0; w &= w - 1)
-      packed |= MaskPart{1} << PopCount(keep & ((w & (0 - w)) - 1));
-    return packed;
-  }
-  static uint32_t Count(MaskPart w) { return PopCount(w); }
-};
 
 }  // namespace
 

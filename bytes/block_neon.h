@@ -10,22 +10,22 @@
 
 namespace {
 
-struct NeonBlock : SparseBitExtract {
+struct NeonBlock {
   uint8x16_t v0, v1, v2, v3;
 
   static NeonBlock Load(const unsigned char *p) {
-    return {{}, vld1q_u8(p), vld1q_u8(p + 16), vld1q_u8(p + 32), vld1q_u8(p + 48)};
+    return {vld1q_u8(p), vld1q_u8(p + 16), vld1q_u8(p + 32), vld1q_u8(p + 48)};
   }
   NeonBlock Equal(unsigned char x) const {
     const uint8x16_t c = vdupq_n_u8(x);
-    return {{}, vceqq_u8(v0, c), vceqq_u8(v1, c), vceqq_u8(v2, c), vceqq_u8(v3, c)};
+    return {vceqq_u8(v0, c), vceqq_u8(v1, c), vceqq_u8(v2, c), vceqq_u8(v3, c)};
   }
   NeonBlock operator|(const NeonBlock &o) const {
-    return {{}, vorrq_u8(v0, o.v0), vorrq_u8(v1, o.v1), vorrq_u8(v2, o.v2),
+    return {vorrq_u8(v0, o.v0), vorrq_u8(v1, o.v1), vorrq_u8(v2, o.v2),
             vorrq_u8(v3, o.v3)};
   }
   NeonBlock operator&(const NeonBlock &o) const {
-    return {{}, vandq_u8(v0, o.v0), vandq_u8(v1, o.v1), vandq_u8(v2, o.v2),
+    return {vandq_u8(v0, o.v0), vandq_u8(v1, o.v1), vandq_u8(v2, o.v2),
             vandq_u8(v3, o.v3)};
   }
   // Each byte (0 or 0xFF) keeps its own bit, then pairwise sums fold the

@@ -11,26 +11,26 @@
 
 namespace {
 
-struct Sse2Block : SparseBitExtract {
+struct Sse2Block {
   __m128i v0, v1, v2, v3;
 
   static __m128i Load16(const unsigned char *p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
   }
   static Sse2Block Load(const unsigned char *p) {
-    return {{}, Load16(p), Load16(p + 16), Load16(p + 32), Load16(p + 48)};
+    return {Load16(p), Load16(p + 16), Load16(p + 32), Load16(p + 48)};
   }
   Sse2Block Equal(unsigned char x) const {
     const __m128i c = _mm_set1_epi8(static_cast<char>(x));
-    return {{}, _mm_cmpeq_epi8(v0, c), _mm_cmpeq_epi8(v1, c),
+    return {_mm_cmpeq_epi8(v0, c), _mm_cmpeq_epi8(v1, c),
             _mm_cmpeq_epi8(v2, c), _mm_cmpeq_epi8(v3, c)};
   }
   Sse2Block operator|(const Sse2Block &o) const {
-    return {{}, _mm_or_si128(v0, o.v0), _mm_or_si128(v1, o.v1),
+    return {_mm_or_si128(v0, o.v0), _mm_or_si128(v1, o.v1),
             _mm_or_si128(v2, o.v2), _mm_or_si128(v3, o.v3)};
   }
   Sse2Block operator&(const Sse2Block &o) const {
-    return {{}, _mm_and_si128(v0, o.v0), _mm_and_si128(v1, o.v1),
+    return {_mm_and_si128(v0, o.v0), _mm_and_si128(v1, o.v1),
             _mm_and_si128(v2, o.v2), _mm_and_si128(v3, o.v3)};
   }
   // Joined from two 32-bit halves, the mask takes no shift of a 64-bit

@@ -14,7 +14,7 @@ namespace {
 #define VRIX_EACH_WORD(i) \
   _Pragma("GCC unroll 16") for (int i = 0; i < kWords; i++)
 
-struct WordBlock : SparseBitExtract {
+struct WordBlock {
   typedef uintptr_t Word;
   enum { kWords = 64 / sizeof(Word) };
   static constexpr Word kEveryByte = ~static_cast<Word>(0) / 0xFF;  // 0x0101..

@@ -34,7 +34,10 @@ uint32_t DropMarkedBytes(MaskPath path, unsigned char *b,
   return KernelsFor(path).drop(b, dropped, from, end);
 }
 
-void SqueezeBits(MaskPath path, const uint64_t *marks, const uint64_t *dropped,
+bool SqueezeBits(MaskPath path, const uint64_t *marks, const uint64_t *dropped,
                  uint32_t start, uint32_t end, uint64_t *out) {
-  KernelsFor(path).squeeze(marks, dropped, start, end, out);
+  const CSVKernels &kernels = KernelsFor(path);
+  if (kernels.squeeze == nullptr) return false;
+  kernels.squeeze(marks, dropped, start, end, out);
+  return true;
 }

@@ -24,15 +24,19 @@ void ClassifyCSVBlocks(MaskPath path, const unsigned char *b, uint32_t first,
 uint32_t DropMarkedBytes(MaskPath path, unsigned char *b,
                          const uint64_t *dropped, uint32_t from, uint32_t end);
 
-// Writes to out, from bit start on, the bits of marks in [start, end)
-// moved down past the bits set in dropped below them: where the marks
-// stand once DropMarkedBytes has removed those bytes. out may be dropped
-// itself. No mark is a dropped byte, and dropped has no bits before start.
-void SqueezeBits(MaskPath path, const uint64_t *marks, const uint64_t *dropped,
+// Where the path has a bit extract (BMI2 on the AVX2 path), writes to
+// out, from bit start on, the bits of marks in [start, end) moved down
+// past the bits set in dropped below them: where the marks stand once
+// DropMarkedBytes has removed those bytes; out may be dropped itself. No
+// mark is a dropped byte, and dropped has no bits before start. False,
+// writing nothing, on the other paths, where counting the dropped bytes
+// before each mark is cheaper.
+bool SqueezeBits(MaskPath path, const uint64_t *marks, const uint64_t *dropped,
                  uint32_t start, uint32_t end, uint64_t *out);
 
 // The three on one path: the kernels of bytes/kernels.h built for the
-// path's block type, one table per kernel file.
+// path's block type, one table per kernel file; squeeze is null where
+// the path has no bit extract.
 struct CSVKernels {
   void (*classify)(const unsigned char *b, uint32_t first, uint32_t last,
                    uint64_t *ends, uint64_t *commas, uint64_t *quotes);
@@ -48,8 +52,10 @@ extern const CSVKernels kCSVKernelsSsse3, kCSVKernelsAvx2;
 extern const CSVKernels kCSVKernelsNeon;
 #endif
 
-// A kernel file's table for Block.
-#define VRIX_CSV_KERNELS(Block)                                      \
+// A kernel file's table for Block, with or without the squeeze.
+#define VRIX_CSV_KERNELS(Block) \
+  {ClassifyCSVWith<Block>, DropMarkedBytesWith<Block>, nullptr}
+#define VRIX_CSV_KERNELS_SQUEEZING(Block) \
   {ClassifyCSVWith<Block>, DropMarkedBytesWith<Block>, SqueezeBitsWith<Block>}
 
 #endif

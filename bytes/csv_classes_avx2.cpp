@@ -11,7 +11,7 @@ VRIX_TARGET_BEGIN(VRIX_AVX2_TARGET)
 #include "block_avx2.h"
 #include "kernels.h"
 
-extern const CSVKernels kCSVKernelsAvx2 = VRIX_CSV_KERNELS(Avx2Block);
+extern const CSVKernels kCSVKernelsAvx2 = VRIX_CSV_KERNELS_SQUEEZING(Avx2Block);
 VRIX_TARGET_END
 
 #endif

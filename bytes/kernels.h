@@ -1,6 +1,7 @@
 // The kernels of both plug-ins, each written once over a 64-byte block
 // type (block_*.h): Load, Equal to a byte, |, &, Mask to a 64-bit word,
-// the 16-byte keep shuffle Compact16, and the bit Extract and Count. A
+// the 16-byte keep shuffle Compact16, and for the squeeze, on blocks whose
+// unit has them, the bit Extract and Count of a mask part. A
 // kernel file instantiates them for its block inside its target region
 // (see target.h); everything here has internal linkage, so one
 // instruction set's copy never stands in for another's.

@@ -43,18 +43,23 @@ inline void SetField(CSVCursorState *s, int32_t i, uint32_t start,
 // Splits the line [start, end) at the commas set in commas into at most
 // kCSVMaxFields fields, taking the comma bits a mask part at a time; a
 // comma last on the line opens an empty last field, and an empty line
-// (left by a quoted one's unquoting) is one empty field.
-__attribute__((always_inline)) inline void SplitLine(CSVCursorState *s,
-                                                     const uint64_t *commas,
-                                                     uint32_t start,
-                                                     uint32_t end) {
-  uint32_t field = start;
+// (left by a quoted one's unquoting) is one empty field. On a quoted line
+// whose commas still stand where they were read, the bytes marked in
+// dropped have been removed and the line now ends at new_end: each comma
+// stands lower by the dropped bytes before it.
+template <bool kQuoted>
+__attribute__((always_inline)) inline void SplitLineAs(
+    CSVCursorState *s, const uint64_t *commas, uint32_t start, uint32_t end,
+    const uint64_t *dropped, uint32_t new_end) {
+  uint32_t field = start, removed = 0;
   int32_t n = 0;
   const uint32_t first_part = start / kMaskPartBits;
   for (uint32_t j = first_part; start < end && j <= (end - 1) / kMaskPartBits; j++) {
     MaskPart w = MaskPartOf(commas, j) & SpanBits<MaskPart>(j, start, end);
+    const MaskPart d = kQuoted ? MaskPartOf(dropped, j) : 0;
     for (; w != 0; w &= w - 1) {
-      const uint32_t comma = j * kMaskPartBits + LowestSetBit(w);
+      uint32_t comma = j * kMaskPartBits + LowestSetBit(w);
+      if (kQuoted) comma -= removed + PopCount(d & ((w & (0 - w)) - 1));
       SetField(s, n, field, comma);
       if (++n == kCSVMaxFields) {  // the rest of the line is dropped
         s->field_count = n;
@@ -62,8 +67,9 @@ __attribute__((always_inline)) inline void SplitLine(CSVCursorState *s,
       }
       field = comma + 1;
     }
+    if (kQuoted) removed += PopCount(d);
   }
-  SetField(s, n++, field, end);
+  SetField(s, n++, field, new_end);
   s->field_count = n;
 }
 
@@ -103,14 +109,18 @@ uint32_t MarkDroppedQuotes(CSVCursorState *s, uint32_t start, uint32_t end) {
 }
 
 // Unquotes the line [start, end), which holds a quote, in one pass that
-// removes its dropped quotes, then splits it at its commas where they now
-// stand, worked out into s->dropped from the masks.
+// removes its dropped quotes, then splits it. Where the path has a bit
+// extract the commas are first moved to where they now stand, into
+// s->dropped, and split as an unquoted line's; elsewhere the split counts
+// the dropped bytes before each comma.
 void SplitQuotedLine(CSVCursorState *s, uint32_t start, uint32_t end) {
   const uint32_t first = MarkDroppedQuotes(s, start, end);
   const uint32_t new_end =
       DropMarkedBytes(s->mask_path, s->input.bytes, s->dropped, first, end);
-  SqueezeBits(s->mask_path, s->commas, s->dropped, start, end, s->dropped);
-  SplitLine(s, s->dropped, start, new_end);
+  if (SqueezeBits(s->mask_path, s->commas, s->dropped, start, end, s->dropped))
+    SplitLineAs<false>(s, s->dropped, start, new_end, nullptr, new_end);
+  else
+    SplitLineAs<true>(s, s->commas, start, end, s->dropped, new_end);
 }
 
 // Offset of the first line end in [from, to), or to; *quoted says whether
@@ -153,7 +163,7 @@ bool CSVScanLine(CSVCursorState *s) {
     if (quoted)
       SplitQuotedLine(s, start, end);
     else
-      SplitLine(s, s->commas, start, end);
+      SplitLineAs<false>(s, s->commas, start, end, nullptr, end);
     return true;
   }
 }

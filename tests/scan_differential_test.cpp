@@ -200,7 +200,9 @@ TEST_P(ByteMaskTest, SqueezedBitsAgreeWithALoop) {
         if (inside) want.push_back(at - gone);
       }
     }
-    SqueezeBits(GetParam().path, marks, dropped, start, end, dropped);
+    if (!SqueezeBits(GetParam().path, marks, dropped, start, end, dropped))
+      GTEST_SKIP() << "the " << GetParam().name
+                   << " path counts the dropped bytes in the split instead";
     std::vector<uint32_t> got;
     for (uint32_t at = start; at < end - gone; at++)
       if (dropped[at >> 6] >> (at & 63) & 1) got.push_back(at);
