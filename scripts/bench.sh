@@ -27,9 +27,8 @@ jobs=${VRIX_JOBS:-$(nproc)}
 # The mask paths of this processor, fastest first, as the plug-ins name
 # them: AVX2 needs BMI1, BMI2 and POPCNT too.
 machine_paths() {
-  local flags
-  flags=$(sed -n 's/^flags[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
-  local has=" $flags "
+  local has
+  has=" $(grep -m 1 '^flags' /proc/cpuinfo) "
   if [[ $has == *" avx2 "* && $has == *" bmi1 "* && $has == *" bmi2 "* &&
         $has == *" popcnt "* ]]; then echo avx2; fi
   if [[ $has == *" ssse3 "* ]]; then echo ssse3; fi

@@ -16,7 +16,7 @@ build=build-memcheck
 cmake -S . -B $build -DBUILD_TESTING=ON -DVRIX_MASK_PATH_ENV=ON >/dev/null
 cmake --build $build -j"${VRIX_JOBS:-$(nproc)}" --target plugin_tests \
   dbf_scripted_io_tests csv_scripted_io_tests >/dev/null
-flags=" $(sed -n 's/^flags[[:space:]]*: //p' /proc/cpuinfo | head -n 1) "
+flags=" $(grep -m 1 '^flags' /proc/cpuinfo) "
 paths=()
 [[ $flags == *" avx2 "* && $flags == *" bmi2 "* ]] && paths+=(avx2)
 [[ $flags == *" ssse3 "* ]] && paths+=(ssse3)

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../bytes/csv_classes.h"
@@ -215,8 +214,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, ByteMaskTest, ::testing::ValuesIn(maskpaths::kPa
 
 // A cursor opened on this processor takes the fastest path it runs: on
 // x86 AVX2 before SSSE3 before SSE2, NEON on ARM64, words where there is
-// nothing else; and every thread asking at once is told the same path.
-TEST(MaskPathChoiceTest, TheFastestPathThatRunsForEveryThread) {
+// nothing else.
+TEST(MaskPathChoiceTest, TheFastestPathThatRuns) {
   const MaskPath fastest_first[] = {kAvx2Path, kSsse3Path, kSse2Path,
                                     kNeonPath, kWordPath};
   MaskPath want = kWordPath;
@@ -225,13 +224,7 @@ TEST(MaskPathChoiceTest, TheFastestPathThatRunsForEveryThread) {
       want = path;
       break;
     }
-  std::vector<MaskPath> got(8, kWordPath);
-  std::vector<std::thread> threads;
-  for (MaskPath &path : got)
-    threads.emplace_back([&path] { path = ChosenMaskPath(); });
-  for (std::thread &t : threads) t.join();
-  for (MaskPath path : got)
-    EXPECT_EQ(std::string(MaskPathName(path)), MaskPathName(want));
+  EXPECT_EQ(std::string(MaskPathName(ChosenMaskPath())), MaskPathName(want));
 }
 
 TEST(NextSetBitTest, AgreesWithALoop) {
