@@ -167,11 +167,13 @@ inline bool Made(const DBFCursorState *s, uint32_t k) {
 // -1 - that block's number.
 inline int32_t TrimmedLength(const DBFCursorState *s, const DBFColumn &c) {
   const uint32_t parts_per_block = 64 / kMaskPartBits;
-  for (uint32_t j = c.last / kMaskPartBits;; j--) {
+  const uint32_t last = c.last;
+  uint32_t j = last / kMaskPartBits;
+  MaskPart keep = SpanBits<MaskPart>(j, 0, last + 1);  // up to the last byte
+  for (;; j--, keep = ~MaskPart{0}) {
     const uint32_t k = j / parts_per_block;
     if (!Made(s, k)) return -1 - static_cast<int32_t>(k);
-    const MaskPart w =
-        MaskPartOf(s->non_blank, j) & SpanBits<MaskPart>(j, 0, c.last + 1);
+    const MaskPart w = MaskPartOf(s->non_blank, j) & keep;
     if (w != 0) {
       const int32_t length =
           static_cast<int32_t>(j * kMaskPartBits + HighestSetBit(w)) + 1 - c.offset;
