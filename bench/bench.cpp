@@ -314,7 +314,8 @@ long PeakMemoryOfScan(const std::string &path) {
   return atol(out.c_str());
 }
 
-// The platform this build runs on and the plug-ins it loads.
+// The platform this build runs on and the plug-ins it loads, with the
+// mask path VRIX_MASK_PATH gives plug-ins built to read it.
 std::string PlatformName() {
 #if defined(_WIN32)
   std::string name = sizeof(void *) == 4 ? "32-bit Windows DLLs"
@@ -326,14 +327,16 @@ std::string PlatformName() {
     name += std::string(" under Wine ") +
             reinterpret_cast<const char *(*)()>(
                 reinterpret_cast<void *>(version))();
-  return name;
 #elif defined(__aarch64__)
-  return "Linux ARM64 .so";
+  std::string name = "Linux ARM64 .so";
 #elif defined(__x86_64__)
-  return "Linux x86-64 .so";
+  std::string name = "Linux x86-64 .so";
 #else
-  return "this platform's plug-ins";
+  std::string name = "this platform's plug-ins";
 #endif
+  if (const char *path = getenv("VRIX_MASK_PATH"))
+    name += std::string(", ") + path + " path";
+  return name;
 }
 
 // The path of a kind's file of the given size in MB.

@@ -7,10 +7,13 @@
 #include <stdint.h>
 #include <string.h>
 
-// The masks read a machine word at a time where that is cheaper than a
-// 64-bit word: a 32-bit processor takes each mask word as two halves, with
-// plain 32-bit operations. The words are little-endian on every target,
-// so part j of masks holds bits 32j to 32j + 31 there.
+// Three loops read the masks a machine word at a time where that is
+// cheaper than a 64-bit word: the CSV field split, the squeeze of a quoted
+// line's commas and the dBase trim walk. A
+// 32-bit processor takes each mask word there as two halves (MaskPart),
+// with plain 32-bit operations; every other reader takes 64-bit words.
+// The words are little-endian on every target, so part j of masks holds
+// bits 32j to 32j + 31 there.
 #if UINTPTR_MAX > 0xffffffffu
 typedef uint64_t MaskPart;
 #else
@@ -28,6 +31,12 @@ inline MaskPart MaskPartOf(const uint64_t *masks, uint32_t j) {
                  sizeof(MaskPart) * j,
          sizeof w);
   return w;
+}
+
+// Sets part j of the 64-bit words at masks to w.
+inline void SetMaskPart(uint64_t *masks, uint32_t j, MaskPart w) {
+  memcpy(reinterpret_cast<unsigned char *>(masks) + sizeof(MaskPart) * j, &w,
+         sizeof w);
 }
 
 // Index of the lowest set bit of w, which is not 0. A 32-bit processor
@@ -91,17 +100,31 @@ inline uint32_t PopCount(uint64_t w) {
 #endif
 }
 
+// The bits of word j, of W's width, that stand for offsets in [from, to),
+// to > from: all of them for a word inside the span, the ends cut off in
+// its first and last word.
+template <class W>
+inline W SpanBits(uint32_t j, uint32_t from, uint32_t to) {
+  constexpr uint32_t kBits = 8 * sizeof(W);
+  const W all = static_cast<W>(~W(0));
+  W bits = all;
+  if (j == from / kBits) bits = static_cast<W>(bits << from % kBits);
+  if (j == (to - 1) / kBits)
+    bits = static_cast<W>(bits & all >> (kBits - 1 - (to - 1) % kBits));
+  return bits;
+}
+
 // Offset of the first set bit of masks in [from, to), or to.
 inline uint32_t NextSetBit(const uint64_t *masks, uint32_t from, uint32_t to) {
   if (from >= to) return to;
+  const uint32_t last = (to - 1) >> 6;
   uint32_t k = from >> 6;
-  uint64_t w = masks[k] & (~0ull << (from & 63));
+  uint64_t w = masks[k] & SpanBits<uint64_t>(k, from, to);
   while (w == 0) {
-    if (++k >= (to + 63) >> 6) return to;
-    w = masks[k];
+    if (++k > last) return to;
+    w = masks[k] & SpanBits<uint64_t>(k, from, to);
   }
-  uint32_t at = (k << 6) + LowestSetBit(w);
-  return at < to ? at : to;
+  return (k << 6) + LowestSetBit(w);
 }
 
 #endif

@@ -1,6 +1,7 @@
 // The byte classes of the CSV scanner: for each 64-byte block of a buffer,
-// the masks of its line ends (CR and LF), commas and double quotes; and
-// the removal of the bytes its unquoting drops from a line.
+// the masks of its line ends (CR and LF), commas and double quotes; the
+// removal of the bytes its unquoting drops from a line; and where the
+// line's commas stand after it.
 #ifndef VRIX_CSV_CLASSES_H
 #define VRIX_CSV_CLASSES_H
 
@@ -23,18 +24,38 @@ void ClassifyCSVBlocks(MaskPath path, const unsigned char *b, uint32_t first,
 uint32_t DropMarkedBytes(MaskPath path, unsigned char *b,
                          const uint64_t *dropped, uint32_t from, uint32_t end);
 
-// The code behind both, one per path.
-void ClassifyCSVBlocksWords(const unsigned char *b, uint32_t first,
-                            uint32_t last, uint64_t *ends, uint64_t *commas,
-                            uint64_t *quotes);
-uint32_t DropMarkedBytesWords(unsigned char *b, const uint64_t *dropped,
-                              uint32_t from, uint32_t end);
-#if defined(VRIX_VECTOR_MASKS)
-void ClassifyCSVBlocksVector(const unsigned char *b, uint32_t first,
-                             uint32_t last, uint64_t *ends, uint64_t *commas,
-                             uint64_t *quotes);
-uint32_t DropMarkedBytesVector(unsigned char *b, const uint64_t *dropped,
-                               uint32_t from, uint32_t end);
+// Where the path has a bit extract (BMI2 on the AVX2 path), writes to
+// out, from bit start on, the bits of marks in [start, end) moved down
+// past the bits set in dropped below them: where the marks stand once
+// DropMarkedBytes has removed those bytes; out may be dropped itself. No
+// mark is a dropped byte, and dropped has no bits before start. False,
+// writing nothing, on the other paths, where counting the dropped bytes
+// before each mark is cheaper.
+bool SqueezeBits(MaskPath path, const uint64_t *marks, const uint64_t *dropped,
+                 uint32_t start, uint32_t end, uint64_t *out);
+
+// The three on one path: the kernels of bytes/kernels.h built for the
+// path's block type, one table per kernel file; squeeze is null where
+// the path has no bit extract.
+struct CSVKernels {
+  void (*classify)(const unsigned char *b, uint32_t first, uint32_t last,
+                   uint64_t *ends, uint64_t *commas, uint64_t *quotes);
+  uint32_t (*drop)(unsigned char *b, const uint64_t *dropped, uint32_t from,
+                   uint32_t end);
+  void (*squeeze)(const uint64_t *marks, const uint64_t *dropped,
+                  uint32_t start, uint32_t end, uint64_t *out);
+};
+extern const CSVKernels kCSVKernelsWords;
+#if defined(__i386__) || defined(__x86_64__)
+extern const CSVKernels kCSVKernelsSsse3, kCSVKernelsAvx2;
+#elif defined(__aarch64__)
+extern const CSVKernels kCSVKernelsNeon;
 #endif
+
+// A kernel file's table for Block, with or without the squeeze.
+#define VRIX_CSV_KERNELS(Block) \
+  {ClassifyCSVWith<Block>, DropMarkedBytesWith<Block>, nullptr}
+#define VRIX_CSV_KERNELS_SQUEEZING(Block) \
+  {ClassifyCSVWith<Block>, DropMarkedBytesWith<Block>, SqueezeBitsWith<Block>}
 
 #endif

@@ -1,41 +1,115 @@
 // Picks the mask path once per process.
 #include "mask_path.h"
 
+#include <atomic>
+
+#if defined(VRIX_MASK_PATH_FROM_ENV)
+#include <stdlib.h>
+#include <string.h>
+#endif
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #endif
 
 namespace {
 
-// The path new cursors take; -1 until the processor has been asked.
-int chosen_path = -1;
+// The path new cursors take; kUnknown until the processor has been
+// asked. Threads that ask at once each work out the same path.
+constexpr int kUnknown = -1;
+std::atomic<int> chosen_path{kUnknown};
 
-// Whether this processor runs the vector path. Every ARM64 processor does;
-// an x86 one needs SSE2 and SSSE3 (x86-64 promises only the first), as
-// CPUID leaf 1 says (a processor too old for CPUID has neither).
-bool VectorPathRuns() {
-#if !defined(VRIX_VECTOR_MASKS)
-  return false;
-#elif defined(__i386__) || defined(__x86_64__)
-  unsigned a, b, c, d;
-  return __get_cpuid(1, &a, &b, &c, &d) && (d & bit_SSE2) != 0 &&
-         (c & bit_SSSE3) != 0;
-#else
-  return true;
-#endif
+#if defined(__i386__) || defined(__x86_64__)
+// The state components the operating system saves on a thread switch
+// (XGETBV 0): bit 1 the SSE registers, bit 2 the upper halves of the YMM
+// registers. Spelled as bytes, so the file needs no XSAVE target.
+uint64_t SavedState() {
+  uint32_t low, high;
+  __asm__(".byte 0x0f, 0x01, 0xd0" : "=a"(low), "=d"(high) : "c"(0));
+  return static_cast<uint64_t>(high) << 32 | low;
 }
+
+// What CPUID says of SSE2 and SSSE3 (leaf 1), and of AVX2, BMI1, BMI2 and
+// POPCNT (leaves 1 and 7) with the YMM state saved (OSXSAVE, then XGETBV).
+// A processor too old for CPUID has none of them.
+bool X86Runs(MaskPath path) {
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || (d & bit_SSE2) == 0) return false;
+  if (path == kSse2Path) return true;
+  if ((c & bit_SSSE3) == 0) return false;
+  if (path == kSsse3Path) return true;
+  const bool avx = (c & bit_AVX) != 0 && (c & bit_OSXSAVE) != 0 &&
+                   (c & bit_POPCNT) != 0 && (SavedState() & 6) == 6;
+  unsigned b7 = 0;
+  if (!avx || !__get_cpuid_count(7, 0, &a, &b7, &c, &d)) return false;
+  return (b7 & bit_AVX2) != 0 && (b7 & bit_BMI) != 0 && (b7 & bit_BMI2) != 0;
+}
+#endif
+
+// The fastest path this processor runs.
+MaskPath FastestPath() {
+  for (int path = kMaskPathCount - 1; path > kWordPath; path--)
+    if (MaskPathRuns(static_cast<MaskPath>(path)))
+      return static_cast<MaskPath>(path);
+  return kWordPath;
+}
+
+#if defined(VRIX_MASK_PATH_FROM_ENV)
+// The path VRIX_MASK_PATH names, when this processor runs it; built into
+// the benchmark's and memcheck's plug-ins only, to run them on each path.
+MaskPath PathFromEnvironment(MaskPath fastest) {
+  const char *name = getenv("VRIX_MASK_PATH");
+  for (int path = 0; name != nullptr && path < kMaskPathCount; path++)
+    if (strcmp(name, MaskPathName(static_cast<MaskPath>(path))) == 0 &&
+        MaskPathRuns(static_cast<MaskPath>(path)))
+      return static_cast<MaskPath>(path);
+  return fastest;
+}
+#endif
 
 }  // namespace
 
-MaskPath ChosenMaskPath() {
-  if (chosen_path < 0) chosen_path = VectorPathRuns() ? kVectorPath : kWordPath;
-  return static_cast<MaskPath>(chosen_path);
+bool MaskPathRuns(MaskPath path) {
+  switch (path) {
+    case kWordPath:
+      return true;
+#if defined(__i386__) || defined(__x86_64__)
+    case kSse2Path:
+    case kSsse3Path:
+    case kAvx2Path:
+      return X86Runs(path);
+#elif defined(__aarch64__)
+    case kNeonPath:
+      return true;
+#endif
+    default:
+      return false;
+  }
 }
+
+MaskPath ChosenMaskPath() {
+  int path = chosen_path.load(std::memory_order_relaxed);
+  if (path == kUnknown) {
+    path = FastestPath();
+#if defined(VRIX_MASK_PATH_FROM_ENV)
+    path = PathFromEnvironment(static_cast<MaskPath>(path));
+#endif
+    chosen_path.store(path, std::memory_order_relaxed);
+  }
+  return static_cast<MaskPath>(path);
+}
+
+#if defined(VRIX_MASK_PATH_HOOK) || defined(VRIX_MASK_PATH_FROM_ENV)
+const char *MaskPathName(MaskPath path) {
+  static const char *const kNames[kMaskPathCount] = {"words", "sse2", "ssse3",
+                                                     "avx2", "neon"};
+  return path < kMaskPathCount ? kNames[path] : "?";
+}
+#endif
 
 #if defined(VRIX_MASK_PATH_HOOK)
 bool SetMaskPathForTests(MaskPath path) {
-  if (path == kVectorPath && !VectorPathRuns()) return false;
-  chosen_path = path;
+  if (!MaskPathRuns(path)) return false;
+  chosen_path.store(path, std::memory_order_relaxed);
   return true;
 }
 #endif

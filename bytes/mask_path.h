@@ -1,32 +1,39 @@
 // Which code makes a cursor's byte masks, and moves the bytes of a quoted
-// CSV line: the processor's vector unit where it has one (SSE2 and the
-// SSSE3 byte shuffle on x86, NEON on ARM64), a machine word at a time
-// otherwise; both give the same results. A cursor takes its path at open
-// and keeps it in its state.
+// CSV line: the widest unit of the processor that the kernels are built
+// for, or a machine word at a time; every path gives the same results. A
+// cursor takes its path at open and keeps it in its state.
 #ifndef VRIX_MASK_PATH_H
 #define VRIX_MASK_PATH_H
 
 #include <stdint.h>
 
-// Targets with a vector path; each vector file compiles to nothing on the
-// others.
-#if defined(__i386__) || defined(__x86_64__) || defined(__aarch64__)
-#define VRIX_VECTOR_MASKS 1
-#endif
-
 enum MaskPath : uint8_t {
-  kWordPath = 0,    // a machine word at a time: every processor
-  kVectorPath = 1,  // SSE2 and SSSE3, or NEON
+  kWordPath = 0,   // a machine word at a time: every processor
+  kSse2Path = 1,   // x86 with SSE2: the dBase masks (CSV takes words)
+  kSsse3Path = 2,  // x86 with SSE2 and SSSE3's byte shuffle
+  kAvx2Path = 3,   // x86 with AVX2, BMI1, BMI2, POPCNT, YMM state saved
+  kNeonPath = 4,   // ARM64, where every processor has NEON
 };
+constexpr int kMaskPathCount = 5;
 
-// The path for a new cursor: the vector one when this processor has it.
-// The processor is asked on the first call only.
+// Whether this processor, and its operating system, run path.
+bool MaskPathRuns(MaskPath path);
+
+// The path for a new cursor: the fastest this processor runs. It is
+// worked out on the first call only; calls from several threads at once
+// all get the same path.
 MaskPath ChosenMaskPath();
+
+#if defined(VRIX_MASK_PATH_HOOK) || defined(VRIX_MASK_PATH_FROM_ENV)
+// The path's name, as tests, the benchmark and VRIX_MASK_PATH give it:
+// "words", "sse2", "ssse3", "avx2" or "neon".
+const char *MaskPathName(MaskPath path);
+#endif
 
 #if defined(VRIX_MASK_PATH_HOOK)
 // Test builds only, which compile the cursors' sources themselves to run
-// both paths: makes ChosenMaskPath give path from now on; false, changing
-// nothing, when this processor has no vector path.
+// every path: makes ChosenMaskPath give path from now on; false, changing
+// nothing, when this processor does not run it.
 bool SetMaskPathForTests(MaskPath path);
 #endif
 

@@ -12,12 +12,15 @@
 void NonBlankMasks(MaskPath path, const unsigned char *b, uint32_t count,
                    uint64_t *masks);
 
-// The makers behind it, one per path.
-void NonBlankMasksWords(const unsigned char *b, uint32_t count,
-                        uint64_t *masks);
-#if defined(VRIX_VECTOR_MASKS)
-void NonBlankMasksVector(const unsigned char *b, uint32_t count,
-                         uint64_t *masks);
+// The kernel of bytes/kernels.h built for each path's block type, one per
+// kernel file.
+typedef void (*NonBlankKernel)(const unsigned char *b, uint32_t count,
+                               uint64_t *masks);
+extern const NonBlankKernel kNonBlankWords;
+#if defined(__i386__) || defined(__x86_64__)
+extern const NonBlankKernel kNonBlankSse2, kNonBlankAvx2;
+#elif defined(__aarch64__)
+extern const NonBlankKernel kNonBlankNeon;
 #endif
 
 #endif

@@ -48,24 +48,22 @@ inline void SetField(CSVFields *f, int32_t i, uint32_t start,
   f->lengths[i] = static_cast<uint16_t>(stop - start);
 }
 
-// Splits the non-empty line [start, end) at its commas into at most
+// Splits the line [start, end) at the commas set in commas into at most
 // kCSVMaxFields fields, taking the comma bits a mask part at a time; a
-// comma last on the line opens an empty last field. On a quoted line the
-// bytes marked in dropped have been removed and the line now ends at
-// new_end: each comma stands lower by the dropped bytes before it.
+// comma last on the line opens an empty last field, and an empty line
+// (left by a quoted one's unquoting) is one empty field. On a quoted line
+// whose commas still stand where they were read, the bytes marked in
+// dropped have been removed and the line now ends at new_end: each comma
+// stands lower by the dropped bytes before it.
 template <bool kQuoted>
-__attribute__((always_inline)) inline
-void SplitLineAs(const CSVReader *s, CSVFields *f, uint32_t start,
-                 uint32_t end, const uint64_t *dropped, uint32_t new_end) {
-  const uint32_t first_part = start / kMaskPartBits;
-  const uint32_t last_part = (end - 1) / kMaskPartBits;
+__attribute__((always_inline)) inline void SplitLineAs(
+    CSVFields *f, const uint64_t *commas, uint32_t start, uint32_t end,
+    const uint64_t *dropped, uint32_t new_end) {
   uint32_t field = start, removed = 0;
   int32_t n = 0;
-  for (uint32_t j = first_part; j <= last_part; j++) {
-    MaskPart w = MaskPartOf(s->commas, j);
-    if (j == first_part) w &= ~MaskPart(0) << (start % kMaskPartBits);
-    if (j == last_part)
-      w &= ~MaskPart(0) >> (kMaskPartBits - 1 - (end - 1) % kMaskPartBits);
+  const uint32_t first_part = start / kMaskPartBits;
+  for (uint32_t j = first_part; start < end && j <= (end - 1) / kMaskPartBits; j++) {
+    MaskPart w = MaskPartOf(commas, j) & SpanBits<MaskPart>(j, start, end);
     const MaskPart d = kQuoted ? MaskPartOf(dropped, j) : 0;
     for (; w != 0; w &= w - 1) {
       uint32_t comma = j * kMaskPartBits + LowestSetBit(w);
@@ -102,9 +100,7 @@ uint32_t MarkDroppedQuotes(CSVReader *s, uint32_t start, uint32_t end) {
   uint64_t even_run_in = 0;    // and began at an even offset
   uint32_t first = end;
   for (uint32_t k = first_word; k <= last_word; k++) {
-    uint64_t line = ~0ull;
-    if (k == first_word) line &= ~0ull << (start & 63);
-    if (k == last_word) line &= ~0ull >> (63 - ((end - 1) & 63));
+    const uint64_t line = SpanBits<uint64_t>(k, start, end);
     const uint64_t commas = s->commas[k] & line;
     const uint64_t quotes = s->quotes[k] & line;
     const uint64_t runs = quotes & ~(commas << 1 | field_start_in);
@@ -122,35 +118,29 @@ uint32_t MarkDroppedQuotes(CSVReader *s, uint32_t start, uint32_t end) {
 }
 
 // Unquotes the line [start, end), which holds a quote, in one pass that
-// removes its dropped quotes, then splits it.
+// removes its dropped quotes, then splits it. Where the path has a bit
+// extract the commas are first moved to where they now stand, into
+// s->dropped, and split as an unquoted line's; elsewhere the split counts
+// the dropped bytes before each comma.
 __attribute__((always_inline)) inline
 void SplitQuotedLine(CSVReader *s, CSVFields *f, uint32_t start,
                      uint32_t end) {
   const uint32_t first = MarkDroppedQuotes(s, start, end);
   const uint32_t new_end =
       DropMarkedBytes(s->mask_path, s->input.bytes, s->dropped, first, end);
-  SplitLineAs<true>(s, f, start, end, s->dropped, new_end);
+  if (SqueezeBits(s->mask_path, s->commas, s->dropped, start, end, s->dropped))
+    SplitLineAs<false>(f, s->dropped, start, new_end, nullptr, new_end);
+  else
+    SplitLineAs<true>(f, s->commas, start, end, s->dropped, new_end);
 }
 
 // Offset of the first line end in [from, to), or to; *quoted says whether
-// the bytes before it hold a quote, when it is below to. Line ends and
-// quotes are taken from the same words.
+// the bytes before it hold a quote.
 inline uint32_t FindLineEnd(const CSVReader *s, uint32_t from,
                             uint32_t to, bool *quoted) {
-  if (from >= to) return to;
-  uint32_t k = from >> 6;
-  const uint64_t keep = ~0ull << (from & 63);
-  uint64_t e = s->ends[k] & keep, q = s->quotes[k] & keep, before = 0;
-  while (e == 0) {
-    if (++k >= (to + 63) >> 6) return to;
-    before |= q;
-    e = s->ends[k];
-    q = s->quotes[k];
-  }
-  // Only the quotes below the end in its word are the line's.
-  *quoted = (before | (q & ((e & -e) - 1))) != 0;
-  const uint32_t at = (k << 6) + LowestSetBit(e);
-  return at < to ? at : to;
+  const uint32_t at = NextSetBit(s->ends, from, to);
+  *quoted = NextSetBit(s->quotes, from, at) < at;
+  return at;
 }
 
 // CSVFindLine, made part of the row scan too.
@@ -199,7 +189,7 @@ __attribute__((always_inline)) inline void SplitLine(CSVReader *s,
   if (line.quoted)
     SplitQuotedLine(s, fields, line.start, line.end);
   else
-    SplitLineAs<false>(s, fields, line.start, line.end, nullptr, line.end);
+    SplitLineAs<false>(fields, s->commas, line.start, line.end, nullptr, line.end);
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ struct CSVReader {
   uint64_t commas[kMaskWords];
   uint64_t quotes[kMaskWords];
   // The bytes the unquoting of the quoted line last split removed, in the
-  // words of that line; worked out from the masks alone.
+  // words of that line, then (on the AVX2 path) its commas where they
+  // stand once those bytes are gone; worked out from the masks alone.
   uint64_t dropped[kMaskWords];
 };
 

@@ -151,9 +151,10 @@ inline bool Made(const DBFCursorState *s, uint32_t k) {
 // -1 - that block's number.
 inline int32_t TrimmedLength(const DBFCursorState *s, const DBFColumn &c) {
   const uint32_t parts_per_block = 64 / kMaskPartBits;
-  uint32_t j = c.last / kMaskPartBits;
-  MaskPart keep = ~MaskPart{0} >> (kMaskPartBits - 1 - c.last % kMaskPartBits);
-  for (;;) {
+  const uint32_t last = c.last;
+  uint32_t j = last / kMaskPartBits;
+  MaskPart keep = SpanBits<MaskPart>(j, 0, last + 1);  // up to the last byte
+  for (;; j--, keep = ~MaskPart{0}) {
     const uint32_t k = j / parts_per_block;
     if (!Made(s, k)) return -1 - static_cast<int32_t>(k);
     const MaskPart w = MaskPartOf(s->non_blank, j) & keep;
@@ -162,8 +163,7 @@ inline int32_t TrimmedLength(const DBFCursorState *s, const DBFColumn &c) {
           static_cast<int32_t>(j * kMaskPartBits + HighestSetBit(w)) + 1 - c.offset;
       return length > 0 ? length : 0;
     }
-    if (j-- <= c.offset / kMaskPartBits) return 0;  // blank from its start
-    keep = ~MaskPart{0};
+    if (j <= c.offset / kMaskPartBits) return 0;  // blank from its start
   }
 }
 

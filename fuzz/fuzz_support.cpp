@@ -69,8 +69,12 @@ static unsigned Touch(const char *bytes, int32_t length) {
 }
 
 MaskPath PathFor(MaskPath chosen) {
-  static const char *path = getenv("FUZZ_MASK_PATH");
-  return path != nullptr && strcmp(path, "words") == 0 ? kWordPath : chosen;
+  static const char *name = getenv("FUZZ_MASK_PATH");
+  for (int path = 0; name != nullptr && path < kMaskPathCount; path++)
+    if (strcmp(name, MaskPathName(static_cast<MaskPath>(path))) == 0 &&
+        MaskPathRuns(static_cast<MaskPath>(path)))
+      return static_cast<MaskPath>(path);
+  return chosen;
 }
 
 void CheckBuffer(const ReadBuffer &in) {

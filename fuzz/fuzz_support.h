@@ -44,8 +44,9 @@ struct Holdings {
 };
 Holdings Current();
 
-// The mask path each opened cursor is set to: the word path when the
-// environment has FUZZ_MASK_PATH=words, else the one the cursor chose.
+// The mask path each opened cursor is set to: the one FUZZ_MASK_PATH
+// names ("avx2", "ssse3", "sse2", "neon", "words") where this processor
+// runs it, else the one the cursor chose.
 // The plug-in is loaded as a library, so the path is set in the cursor's
 // state after the open, and the reads the open made keep the masks made
 // on the cursor's own path.

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Builds the benchmark for Linux in build-bench/ and for 32-bit Windows in
-# build-bench-windows/, writes the generated files once in
-# build-bench/files/, and runs both on them, the Windows one under Wine:
+# build-bench-windows/, with plug-ins whose mask path VRIX_MASK_PATH
+# chooses, writes the generated files once in build-bench/files/, and
+# runs both on them on each mask path this processor has (AVX2, SSSE3,
+# words; VRIX_BENCH_PATHS names others), the Windows one under Wine:
 # floor, full scan and replay of each file in interleaved rounds (7 on
 # Linux, 5 under Wine), scan / (floor + replay) and the plug-in's own time
 # per byte, and the peak memory of a scan of a 1 MB and a full-size file.
-# Ends with both platforms' figures side by side, joined from the
-# tab-separated summaries the two runs write. The files are removed at the
-# end. VRIX_BENCH_MB chooses the file size; extra arguments go to both runs
-# of vrix_bench (--rounds=N). Each run's tables and summary are kept in
-# build-bench/ as linux.md, linux.tsv, windows.md and windows.tsv.
+# Ends with every path's figures on both platforms side by side, joined
+# from the tab-separated summaries the runs write. The files are removed at
+# the end. VRIX_BENCH_MB chooses the file size; extra arguments go to every
+# run of vrix_bench (--rounds=N). Each run's tables and summary are kept in
+# build-bench/ as linux-PATH.md, linux-PATH.tsv, windows-PATH.md and
+# windows-PATH.tsv. VRIX_JOBS sets the parallel build jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -19,14 +22,28 @@ need_windows_packages x86
 mb="${VRIX_BENCH_MB:-64}"
 results=$PWD/build-bench
 files=$results/files
+jobs=${VRIX_JOBS:-$(nproc)}
+
+# The mask paths of this processor, fastest first, as the plug-ins name
+# them: AVX2 needs BMI1, BMI2 and POPCNT too.
+machine_paths() {
+  local has
+  has=" $(grep -m 1 '^flags' /proc/cpuinfo) "
+  if [[ $has == *" avx2 "* && $has == *" bmi1 "* && $has == *" bmi2 "* &&
+        $has == *" popcnt "* ]]; then echo avx2; fi
+  if [[ $has == *" ssse3 "* ]]; then echo ssse3; fi
+  echo words
+}
+read -r -a paths <<<"${VRIX_BENCH_PATHS:-$(machine_paths | tr '\n' ' ')}"
 
 # Configures build folder $1, taking the toolchain file $2 (if any) on the
 # first configure only: CMake reads it then and keeps it in the cache.
 configure() {
   local toolchain=()
   [ -n "${2:-}" ] && [ ! -f "$1/CMakeCache.txt" ] && toolchain=(--toolchain "$2")
-  cmake -S . -B "$1" "${toolchain[@]}" -DVRIX_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$1" -j"$(nproc)" --target vrix_bench >/dev/null
+  cmake -S . -B "$1" "${toolchain[@]}" -DVRIX_BENCH=ON -DBUILD_TESTING=OFF \
+    -DVRIX_MASK_PATH_ENV=ON >/dev/null
+  cmake --build "$1" -j"$jobs" --target vrix_bench >/dev/null
 }
 configure build-bench
 configure build-bench-windows cmake/mingw-i686.cmake
@@ -36,40 +53,60 @@ trap 'rm -rf "$files"; stop_wine' EXIT
 echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) CPUs," \
   "Linux $(uname -r), $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo
-build-bench/bin/vrix_bench --dir="$files" --mb="$mb" \
-  --summary="$results/linux.tsv" "$@" | tee "$results/linux.md"
-echo
-"$WINE" build-bench-windows/bin/vrix_bench.exe --reuse --rounds=5 \
-  --dir="$(winepath -w "$files")" --mb="$mb" \
-  --summary="$(winepath -w "$results/windows.tsv")" "$@" </dev/null |
-  tr -d '\r' | tee "$results/windows.md"
+reuse=()  # the first run writes the files, the others read them
+for path in "${paths[@]}"; do
+  VRIX_MASK_PATH=$path build-bench/bin/vrix_bench "${reuse[@]}" --dir="$files" \
+    --mb="$mb" --summary="$results/linux-$path.tsv" "$@" |
+    tee "$results/linux-$path.md"
+  reuse=(--reuse)
+  echo
+  VRIX_MASK_PATH=$path "$WINE" build-bench-windows/bin/vrix_bench.exe --reuse \
+    --rounds=5 --dir="$(winepath -w "$files")" --mb="$mb" \
+    --summary="$(winepath -w "$results/windows-$path.tsv")" "$@" </dev/null |
+    tr -d '\r' | tee "$results/windows-$path.md"
+  echo
+done
 
-# Both runs side by side, each summary's columns found by their names.
+# Every run side by side, each summary's columns found by their names; the
+# path and platform come from the summary's file name.
+echo "scan / (floor + replay) of each mask path, both platforms from this run"
 echo
-echo "scan / (floor + replay), both platforms from this run"
-echo
+summaries=()
+for path in "${paths[@]}"; do
+  summaries+=("$results/linux-$path.tsv" "$results/windows-$path.tsv")
+done
 awk -F'\t' '
-  FNR == 1 { delete col; for (i = 1; i <= NF; i++) col[$i] = i; run++; next }
+  FNR == 1 {
+    delete col; for (i = 1; i <= NF; i++) col[$i] = i
+    name = FILENAME; sub(/.*\//, "", name); sub(/\.tsv$/, "", name)
+    split(name, part, "-"); os = part[1]; path = part[2]
+    if (!(path in seen)) { seen[path] = 1; paths[++np] = path }
+    next
+  }
   {
     file = $col["what"]
-    if (run == 1) order[++n] = file
-    ratio[run, file] = $col["scan_over_floor_replay"]
-    own[run, file] = $col["own_ns_per_byte"]
-    target[run] = $col["target"]
-    platform[run] = $col["platform"]
+    if (!(file in known)) { known[file] = 1; order[++n] = file }
+    ratio[os, path, file] = $col["scan_over_floor_replay"]
+    own[os, path, file] = $col["own_ns_per_byte"]
+    target[os] = $col["target"]
+    platform[os] = $col["platform"]
   }
-  function verdict(r, f) {
-    if (target[r] == 0) return ratio[r, f]
-    return sprintf("%.2f (<= %.2f %s)", ratio[r, f], target[r],
-                   ratio[r, f] <= target[r] ? "met" : "NOT met")
+  function verdict(o, p, f) {
+    if (target[o] == 0) return ratio[o, p, f]
+    return sprintf("%.2f (<= %.2f %s)", ratio[o, p, f], target[o],
+                   ratio[o, p, f] <= target[o] ? "met" : "NOT met")
   }
   END {
-    printf "| file | %s | %s | own ns/byte, Linux | own ns/byte, Wine |\n",
-           platform[1], platform[2]
-    print "|---|---:|---:|---:|---:|"
-    for (i = 1; i <= n; i++) {
-      f = order[i]
-      printf "| %s | %s | %s | %.2f | %.2f |\n", f, verdict(1, f),
-             verdict(2, f), own[1, f], own[2, f]
-    }
-  }' "$results/linux.tsv" "$results/windows.tsv"
+    sub(/, [a-z0-9]+ path$/, "", platform["linux"])
+    sub(/, [a-z0-9]+ path$/, "", platform["windows"])
+    printf "| file | path | %s | %s | own ns/byte, Linux | own ns/byte, Wine |\n",
+           platform["linux"], platform["windows"]
+    print "|---|---|---:|---:|---:|---:|"
+    for (i = 1; i <= n; i++)
+      for (j = 1; j <= np; j++) {
+        f = order[i]; p = paths[j]
+        printf "| %s | %s | %s | %s | %.2f | %.2f |\n", f, p,
+               verdict("linux", p, f), verdict("windows", p, f),
+               own["linux", p, f], own["windows", p, f]
+      }
+  }' "${summaries[@]}"

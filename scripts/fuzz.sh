@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, address and undefined-behaviour
 # sanitizers) and runs every *_fuzz executable for a bounded time from its
-# seed corpus in fuzz/corpus/<target>/, half of it with the cursors on the
-# processor's own mask path and half on the word path
-# (FUZZ_MASK_PATH=words). A crash, hang or failed check fails the run; the
-# input that caused it is kept in <build>/findings/<target>/.
-#   scripts/fuzz.sh          Linux x86-64 (fuzz preset, build-fuzz/; SSE2,
-#                            SSSE3 and the word path); leaks fail it too
+# seed corpus in fuzz/corpus/<target>/, the time shared out among the mask
+# paths this processor runs (FUZZ_MASK_PATH names each). A crash, hang or
+# failed check fails the run; the input that caused it is kept in
+# <build>/findings/<target>/.
+#   scripts/fuzz.sh          Linux x86-64 (fuzz preset, build-fuzz/; AVX2
+#                            where the processor has it, SSSE3 and the word
+#                            path); leaks fail it too
 #   scripts/fuzz.sh arm64    Linux ARM64 under qemu-user (fuzz-arm64 preset,
 #                            build-fuzz-arm64/; NEON and the word path)
 #   FUZZ_SECONDS  time per target (default 60)
@@ -17,11 +18,14 @@ need_build_packages
 need_packages clang libclang-rt-14-dev
 target_arch=${1:-x86-64}
 case "$target_arch" in
-  x86-64) preset=fuzz runner=() limits=() ;;
+  x86-64)
+    preset=fuzz runner=() limits=() paths=(ssse3 words)
+    grep -qw avx2 /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo && paths=(avx2 "${paths[@]}")
+    ;;
   arm64)
     need_arm64_packages
     need_packages libclang-rt-14-dev:arm64
-    preset=fuzz-arm64
+    preset=fuzz-arm64 paths=(neon words)
     runner=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
     # Under qemu-user libFuzzer's memory-watching thread never lets the run
     # start, and LeakSanitizer cannot run at all.
@@ -33,7 +37,8 @@ esac
 build=$(cmake --preset "$preset" | sed -n 's/^-- Build files have been written to: //p')
 cmake --build "$build" -j"$(nproc)" >/dev/null
 seconds=${FUZZ_SECONDS:-60}
-half=$(( (seconds + 1) / 2 ))  # per path; never 0, which libFuzzer takes as no limit
+# per path; never 0, which libFuzzer takes as no limit
+share=$(( (seconds + ${#paths[@]} - 1) / ${#paths[@]} ))
 [ "${#limits[@]}" -gt 0 ] || limits=(-rss_limit_mb=2048)
 status=0
 for target in $(find "$build" -path '*/CMakeFiles' -prune -o -type f \
@@ -43,13 +48,13 @@ for target in $(find "$build" -path '*/CMakeFiles' -prune -o -type f \
   mkdir -p "$findings"
   seeds=()
   [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
-  for path in own words; do
+  for path in "${paths[@]}"; do
     work=$build/corpus/$name-$path
     rm -rf "$work"
     mkdir -p "$work"
     log=$build/$name-$path.log
-    echo "== $name ($target_arch), $path mask path: ${half}s from ${seeds[*]:-an empty corpus}"
-    if env FUZZ_MASK_PATH="$path" "${runner[@]}" "$target" -max_total_time="$half" \
+    echo "== $name ($target_arch), $path mask path: ${share}s from ${seeds[*]:-an empty corpus}"
+    if env FUZZ_MASK_PATH="$path" "${runner[@]}" "$target" -max_total_time="$share" \
          -max_len=24576 -timeout=10 "${limits[@]}" -print_final_stats=1 \
          -artifact_prefix="$findings/" "$work" "${seeds[@]}" >"$log" 2>&1; then
       grep -E '^stat::number_of_executed_units|^Done' "$log" || true

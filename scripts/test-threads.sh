@@ -9,6 +9,4 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 . scripts/suite.sh
 need_build_packages
-# Quoted: the options split at blanks, and the path may hold one.
-export TSAN_OPTIONS="suppressions='$PWD/tests/tsan.supp'"
 run_suite tsan

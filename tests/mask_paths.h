@@ -16,22 +16,23 @@ struct PathCase {
   MaskPath path;
 };
 
+// Every path of every target: each runs where the processor has it.
 inline const PathCase kPaths[] = {
-    {"vector", kVectorPath},
-    {"words", kWordPath},
+    {"avx2", kAvx2Path}, {"ssse3", kSsse3Path}, {"sse2", kSse2Path},
+    {"neon", kNeonPath}, {"words", kWordPath},
 };
 
 inline void PrintTo(const PathCase &c, std::ostream *os) { *os << c.name; }
 
 // Sets the path for the cursors the test opens, or skips the test where
-// the processor has no vector path; puts the processor's own choice back
-// afterwards.
+// the processor does not run the path; puts the processor's own choice
+// back afterwards.
 class MaskPathTest : public ::testing::TestWithParam<PathCase> {
  protected:
   void SetUp() override {
     own_ = ChosenMaskPath();
     if (!SetMaskPathForTests(GetParam().path))
-      GTEST_SKIP() << "this processor has no vector path";
+      GTEST_SKIP() << "this processor has no " << GetParam().name << " path";
   }
   void TearDown() override { SetMaskPathForTests(own_); }
 

@@ -174,8 +174,58 @@ TEST_P(ByteMaskTest, DroppingMarkedBytesAgreesWithALoop) {
   }
 }
 
+// Marks in a span move down by the dropped bits below them, as they stand
+// once DropMarkedBytes has run, written over the dropped mask itself as
+// the quoted split does, for spans that start and end anywhere in a word
+// and drop bits sparsely or densely.
+TEST_P(ByteMaskTest, SqueezedBitsAgreeWithALoop) {
+  std::mt19937 rng(34);
+  for (int i = 0; i < 2000; i++) {
+    const uint32_t start = rng() % kReadBufferSize;
+    const uint32_t end = start + 1 + rng() % (i % 2 ? 200 : kReadBufferSize - start);
+    if (end > kReadBufferSize) continue;
+    uint64_t marks[kMaskWords] = {}, dropped[kMaskWords] = {};
+    const uint32_t density = rng() % 4;
+    std::vector<uint32_t> want;  // where each mark lands
+    uint32_t gone = 0;
+    for (uint32_t at = 0; at < kReadBufferSize; at++) {
+      const bool inside = at >= start && at < end;
+      const uint32_t r = rng() % 4;
+      if (inside && r < density) {
+        dropped[at >> 6] |= 1ull << (at & 63);
+        gone++;
+      } else if (r == 3) {  // marks outside the span are not taken
+        marks[at >> 6] |= 1ull << (at & 63);
+        if (inside) want.push_back(at - gone);
+      }
+    }
+    if (!SqueezeBits(GetParam().path, marks, dropped, start, end, dropped))
+      GTEST_SKIP() << "the " << GetParam().name
+                   << " path counts the dropped bytes in the split instead";
+    std::vector<uint32_t> got;
+    for (uint32_t at = start; at < end - gone; at++)
+      if (dropped[at >> 6] >> (at & 63) & 1) got.push_back(at);
+    ASSERT_EQ(got, want) << start << " " << end;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, ByteMaskTest, ::testing::ValuesIn(maskpaths::kPaths),
                          [](const auto &info) { return info.param.name; });
+
+// A cursor opened on this processor takes the fastest path it runs: on
+// x86 AVX2 before SSSE3 before SSE2, NEON on ARM64, words where there is
+// nothing else.
+TEST(MaskPathChoiceTest, TheFastestPathThatRuns) {
+  const MaskPath fastest_first[] = {kAvx2Path, kSsse3Path, kSse2Path,
+                                    kNeonPath, kWordPath};
+  MaskPath want = kWordPath;
+  for (MaskPath path : fastest_first)
+    if (MaskPathRuns(path)) {
+      want = path;
+      break;
+    }
+  EXPECT_EQ(std::string(MaskPathName(ChosenMaskPath())), MaskPathName(want));
+}
 
 TEST(NextSetBitTest, AgreesWithALoop) {
   std::mt19937 rng(9);

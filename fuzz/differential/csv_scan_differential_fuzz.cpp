@@ -27,11 +27,12 @@ void Check(bool ok, const char *what) {
   abort();
 }
 
-// The paths this processor runs: the word one, and the vector one where
-// there is one.
+// The paths this processor runs.
 std::vector<MaskPath> Paths() {
-  std::vector<MaskPath> paths = {kWordPath};
-  if (SetMaskPathForTests(kVectorPath)) paths.push_back(kVectorPath);
+  std::vector<MaskPath> paths;
+  for (int path = 0; path < kMaskPathCount; path++)
+    if (MaskPathRuns(static_cast<MaskPath>(path)))
+      paths.push_back(static_cast<MaskPath>(path));
   return paths;
 }
 
