@@ -41,8 +41,10 @@ seconds=${FUZZ_SECONDS:-60}
 share=$(( (seconds + ${#paths[@]} - 1) / ${#paths[@]} ))
 [ "${#limits[@]}" -gt 0 ] || limits=(-rss_limit_mb=2048)
 status=0
-for target in $(find "$build" -path '*/CMakeFiles' -prune -o -type f \
-                  -name '*_fuzz' -perm -u+x -print | sort); do
+# One target a line: the build folder's path may hold blanks.
+mapfile -t targets < <(find "$build" -path '*/CMakeFiles' -prune -o -type f \
+                         -name '*_fuzz' -perm -u+x -print | sort)
+for target in "${targets[@]}"; do
   name=$(basename "$target")
   findings=$build/findings/$name
   mkdir -p "$findings"
