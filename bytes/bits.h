@@ -114,17 +114,19 @@ inline W SpanBits(uint32_t j, uint32_t from, uint32_t to) {
   return bits;
 }
 
-// Offset of the first set bit of masks in [from, to), or to.
+// Offset of the first set bit of masks in [from, to), or to. Only the
+// first word is cut to the span; a bit found at or past to gives to.
 inline uint32_t NextSetBit(const uint64_t *masks, uint32_t from, uint32_t to) {
   if (from >= to) return to;
   const uint32_t last = (to - 1) >> 6;
   uint32_t k = from >> 6;
-  uint64_t w = masks[k] & SpanBits<uint64_t>(k, from, to);
+  uint64_t w = masks[k] & ~0ull << (from & 63);
   while (w == 0) {
     if (++k > last) return to;
-    w = masks[k] & SpanBits<uint64_t>(k, from, to);
+    w = masks[k];
   }
-  return (k << 6) + LowestSetBit(w);
+  const uint32_t at = (k << 6) + LowestSetBit(w);
+  return at < to ? at : to;
 }
 
 #endif

@@ -50,9 +50,8 @@ uint32_t DropMarkedBytesWith(unsigned char *b, const uint64_t *dropped,
                              uint32_t from, uint32_t end) {
   uint32_t write = from & ~15u;
   for (uint32_t read = write; read < end; read += 16) {
-    const uint32_t keep =
-        ~static_cast<uint32_t>(dropped[read >> 6] >> (read & 63)) &
-        SpanBits<uint16_t>(read >> 4, 0, end);
+    uint32_t keep = ~static_cast<uint32_t>(dropped[read >> 6] >> (read & 63)) & 0xFFFF;
+    if (end - read < 16) keep &= SpanBits<uint16_t>(read >> 4, 0, end);  // the last piece
     if (write + 16 <= end) {
       Block::Compact16(b + read, b + write, keep);
     } else {

@@ -62,8 +62,11 @@ __attribute__((always_inline)) inline void SplitLineAs(
   uint32_t field = start, removed = 0;
   int32_t n = 0;
   const uint32_t first_part = start / kMaskPartBits;
-  for (uint32_t j = first_part; start < end && j <= (end - 1) / kMaskPartBits; j++) {
-    MaskPart w = MaskPartOf(commas, j) & SpanBits<MaskPart>(j, start, end);
+  const uint32_t end_part = start < end ? (end - 1) / kMaskPartBits + 1 : first_part;
+  for (uint32_t j = first_part; j < end_part; j++) {
+    MaskPart w = MaskPartOf(commas, j);
+    // Only the line's first and last parts hold bits of other bytes.
+    if (j == first_part || j + 1 == end_part) w &= SpanBits<MaskPart>(j, start, end);
     const MaskPart d = kQuoted ? MaskPartOf(dropped, j) : 0;
     for (; w != 0; w &= w - 1) {
       uint32_t comma = j * kMaskPartBits + LowestSetBit(w);
