@@ -13,8 +13,9 @@
 // scan, where a call per line would slow the cursor.
 //
 // Bytes are classified as they arrive: their line-end, comma and quote
-// bits go into the state's masks, and the line search, the field split and
-// the unquoting then only read the masks.
+// bits go into the state's masks, which a compaction moves with the bytes,
+// and the line search, the field split and the unquoting then only read
+// the masks.
 #include "csv_scanner.h"
 
 namespace {
@@ -29,16 +30,21 @@ void ClassifyArrived(CSVReader *s) {
   s->classified = fill;
 }
 
-// Compacts the buffer. The kept bytes, at most one partial line, are
-// classified again where they now stand, rather than their masks moved.
-// When none are kept and the last is a CR, that CR ended the line before.
+// Compacts the buffer, moving the masks of the kept bytes, at most one
+// partial line, with them: those bytes are past the line last split, so
+// unquoting has changed none of them since their masks were made. Only
+// the bytes a read brings next are classified, from the block holding the
+// kept ones' end on. When none are kept and the last is a CR, that CR
+// ended the line before.
 void Compact(CSVReader *s) {
-  if (s->input.scan == 0) return;
-  s->cr_at_fill_end = s->input.scan == s->input.fill &&
+  const uint32_t scan = s->input.scan;
+  if (scan == 0) return;
+  s->cr_at_fill_end = scan == s->input.fill &&
                       s->input.bytes[s->input.fill - 1] == '\r';
   ReadBufferCompact(&s->input);
-  s->classified = 0;
-  ClassifyArrived(s);
+  uint64_t *const masks[] = {s->ends, s->commas, s->quotes};
+  ShiftMasksDown(masks, scan, s->classified);
+  s->classified -= scan;
 }
 
 // Records [start, stop) as field i.
