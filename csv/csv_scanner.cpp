@@ -55,10 +55,11 @@ inline void SetField(CSVFields *f, int32_t i, uint32_t start,
 }
 
 // Splits the line [start, end) at the commas set in commas into at most
-// kCSVMaxFields fields, taking the comma bits a mask part at a time; a
-// comma last on the line opens an empty last field, and an empty line
-// (left by a quoted one's unquoting) is one empty field. On a quoted line
-// whose commas still stand where they were read, the bytes marked in
+// kCSVMaxFields fields, taking the comma bits a mask part at a time, the
+// bits before start cut off the first part and those from end on the
+// last; a comma last on the line opens an empty last field, and an empty
+// line (left by a quoted one's unquoting) is one empty field. On a quoted
+// line whose commas still stand where they were read, the bytes marked in
 // dropped have been removed and the line now ends at new_end: each comma
 // stands lower by the dropped bytes before it.
 template <bool kQuoted>
@@ -67,21 +68,27 @@ __attribute__((always_inline)) inline void SplitLineAs(
     const uint64_t *dropped, uint32_t new_end) {
   uint32_t field = start, removed = 0;
   int32_t n = 0;
-  const uint32_t first_part = start / kMaskPartBits;
-  for (uint32_t j = first_part; start < end && j <= (end - 1) / kMaskPartBits; j++) {
+  if (start < end) {
+    const uint32_t last = (end - 1) / kMaskPartBits;
+    uint32_t j = start / kMaskPartBits;
     MaskPart w = MaskPartOf(commas, j) & SpanBits<MaskPart>(j, start, end);
-    const MaskPart d = kQuoted ? MaskPartOf(dropped, j) : 0;
-    for (; w != 0; w &= w - 1) {
-      uint32_t comma = j * kMaskPartBits + LowestSetBit(w);
-      if (kQuoted) comma -= removed + PopCount(d & ((w & (0 - w)) - 1));
-      SetField(f, n, field, comma);
-      if (++n == kCSVMaxFields) {  // the rest of the line is dropped
-        f->count = n;
-        return;
+    for (;;) {
+      const MaskPart d = kQuoted ? MaskPartOf(dropped, j) : 0;
+      for (; w != 0; w &= w - 1) {
+        uint32_t comma = j * kMaskPartBits + LowestSetBit(w);
+        if (kQuoted) comma -= removed + PopCount(d & ((w & (0 - w)) - 1));
+        SetField(f, n, field, comma);
+        if (++n == kCSVMaxFields) {  // the rest of the line is dropped
+          f->count = n;
+          return;
+        }
+        field = comma + 1;
       }
-      field = comma + 1;
+      if (j == last) break;
+      if (kQuoted) removed += PopCount(d);
+      w = MaskPartOf(commas, ++j);
+      if (j == last) w &= SpanBits<MaskPart>(j, start, end);
     }
-    if (kQuoted) removed += PopCount(d);
   }
   SetField(f, n++, field, new_end);
   f->count = n;
