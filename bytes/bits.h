@@ -118,7 +118,8 @@ inline W SpanBits(uint32_t j, uint32_t from, uint32_t to) {
 // Moves the bits of each of the masks in [by, end) down to [0, end - by),
 // where the bytes they stand for go when the buffer is compacted: each
 // mask part is funnel-shifted from the two it now straddles, the higher
-// carried on to the next part, all the masks in one walk. Only parts up
+// carried on to the next part, all the masks in one walk (unrolled over
+// the masks, so each one's carried part stays in a register). Only parts up
 // to the one holding bit end - 1 are read; the bits past end - by in the
 // last part written are whatever stood above end.
 template <int kCount>
