@@ -7,9 +7,10 @@
 #include <stdint.h>
 #include <string.h>
 
-// Three loops read the masks a machine word at a time where that is
+// Four loops read the masks a machine word at a time where that is
 // cheaper than a 64-bit word: the CSV field split, the squeeze of a quoted
-// line's commas and the dBase trim walk. A
+// line's commas, the move of the CSV masks at a compaction and the dBase
+// trim walk. A
 // 32-bit processor takes each mask word there as two halves (MaskPart),
 // with plain 32-bit operations; every other reader takes 64-bit words.
 // The words are little-endian on every target, so part j of masks holds
@@ -112,6 +113,39 @@ inline W SpanBits(uint32_t j, uint32_t from, uint32_t to) {
   if (j == (to - 1) / kBits)
     bits = static_cast<W>(bits & all >> (kBits - 1 - (to - 1) % kBits));
   return bits;
+}
+
+// Moves the bits of each of the masks in [by, end) down to [0, end - by),
+// where the bytes they stand for go when the buffer is compacted: each
+// mask part is funnel-shifted from the two it now straddles, the higher
+// carried on to the next part, all the masks in one walk (unrolled over
+// the masks, so each one's carried part stays in a register). Only parts up
+// to the one holding bit end - 1 are read; the bits past end - by in the
+// last part written are whatever stood above end.
+template <int kCount>
+inline void ShiftMasksDown(uint64_t *const (&masks)[kCount], uint32_t by,
+                           uint32_t end) {
+  if (end <= by) return;
+  const uint32_t skip = by / kMaskPartBits, shift = by % kMaskPartBits;
+  const uint32_t last = (end - 1) / kMaskPartBits - skip;  // written last
+  if (shift == 0) {
+    for (uint64_t *m : masks)
+      memmove(m, reinterpret_cast<unsigned char *>(m) + sizeof(MaskPart) * skip,
+              sizeof(MaskPart) * (last + 1));
+    return;
+  }
+  MaskPart low[kCount];
+  for (int i = 0; i < kCount; i++) low[i] = MaskPartOf(masks[i], skip);
+  for (uint32_t j = 0; j < last; j++) {
+#pragma GCC unroll 4
+    for (int i = 0; i < kCount; i++) {
+      const MaskPart high = MaskPartOf(masks[i], skip + j + 1);
+      SetMaskPart(masks[i], j,
+                  low[i] >> shift | high << (kMaskPartBits - shift));
+      low[i] = high;
+    }
+  }
+  for (int i = 0; i < kCount; i++) SetMaskPart(masks[i], last, low[i] >> shift);
 }
 
 // Offset of the first set bit of masks in [from, to), or to. Only the

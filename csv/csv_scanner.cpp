@@ -13,8 +13,9 @@
 // scan, where a call per line would slow the cursor.
 //
 // Bytes are classified as they arrive: their line-end, comma and quote
-// bits go into the state's masks, and the line search, the field split and
-// the unquoting then only read the masks.
+// bits go into the state's masks, which a compaction moves with the bytes,
+// and the line search, the field split and the unquoting then only read
+// the masks.
 #include "csv_scanner.h"
 
 namespace {
@@ -29,16 +30,21 @@ void ClassifyArrived(CSVReader *s) {
   s->classified = fill;
 }
 
-// Compacts the buffer. The kept bytes, at most one partial line, are
-// classified again where they now stand, rather than their masks moved.
-// When none are kept and the last is a CR, that CR ended the line before.
+// Compacts the buffer, moving the masks of the kept bytes, at most one
+// partial line, with them: those bytes are past the line last split, so
+// unquoting has changed none of them since their masks were made. Only
+// the bytes a read brings next are classified, from the block holding the
+// kept ones' end on. When none are kept and the last is a CR, that CR
+// ended the line before.
 void Compact(CSVReader *s) {
-  if (s->input.scan == 0) return;
-  s->cr_at_fill_end = s->input.scan == s->input.fill &&
+  const uint32_t scan = s->input.scan;
+  if (scan == 0) return;
+  s->cr_at_fill_end = scan == s->input.fill &&
                       s->input.bytes[s->input.fill - 1] == '\r';
   ReadBufferCompact(&s->input);
-  s->classified = 0;
-  ClassifyArrived(s);
+  uint64_t *const masks[] = {s->ends, s->commas, s->quotes};
+  ShiftMasksDown(masks, scan, s->classified);
+  s->classified -= scan;
 }
 
 // Records [start, stop) as field i.
@@ -49,10 +55,11 @@ inline void SetField(CSVFields *f, int32_t i, uint32_t start,
 }
 
 // Splits the line [start, end) at the commas set in commas into at most
-// kCSVMaxFields fields, taking the comma bits a mask part at a time; a
-// comma last on the line opens an empty last field, and an empty line
-// (left by a quoted one's unquoting) is one empty field. On a quoted line
-// whose commas still stand where they were read, the bytes marked in
+// kCSVMaxFields fields, taking the comma bits a mask part at a time, the
+// bits before start cut off the first part and those from end on the
+// last; a comma last on the line opens an empty last field, and an empty
+// line (left by a quoted one's unquoting) is one empty field. On a quoted
+// line whose commas still stand where they were read, the bytes marked in
 // dropped have been removed and the line now ends at new_end: each comma
 // stands lower by the dropped bytes before it.
 template <bool kQuoted>
@@ -61,24 +68,27 @@ __attribute__((always_inline)) inline void SplitLineAs(
     const uint64_t *dropped, uint32_t new_end) {
   uint32_t field = start, removed = 0;
   int32_t n = 0;
-  const uint32_t first_part = start / kMaskPartBits;
-  const uint32_t end_part = start < end ? (end - 1) / kMaskPartBits + 1 : first_part;
-  for (uint32_t j = first_part; j < end_part; j++) {
-    MaskPart w = MaskPartOf(commas, j);
-    // Only the line's first and last parts hold bits of other bytes.
-    if (j == first_part || j + 1 == end_part) w &= SpanBits<MaskPart>(j, start, end);
-    const MaskPart d = kQuoted ? MaskPartOf(dropped, j) : 0;
-    for (; w != 0; w &= w - 1) {
-      uint32_t comma = j * kMaskPartBits + LowestSetBit(w);
-      if (kQuoted) comma -= removed + PopCount(d & ((w & (0 - w)) - 1));
-      SetField(f, n, field, comma);
-      if (++n == kCSVMaxFields) {  // the rest of the line is dropped
-        f->count = n;
-        return;
+  if (start < end) {
+    const uint32_t last = (end - 1) / kMaskPartBits;
+    uint32_t j = start / kMaskPartBits;
+    MaskPart w = MaskPartOf(commas, j) & SpanBits<MaskPart>(j, start, end);
+    for (;;) {
+      const MaskPart d = kQuoted ? MaskPartOf(dropped, j) : 0;
+      for (; w != 0; w &= w - 1) {
+        uint32_t comma = j * kMaskPartBits + LowestSetBit(w);
+        if (kQuoted) comma -= removed + PopCount(d & ((w & (0 - w)) - 1));
+        SetField(f, n, field, comma);
+        if (++n == kCSVMaxFields) {  // the rest of the line is dropped
+          f->count = n;
+          return;
+        }
+        field = comma + 1;
       }
-      field = comma + 1;
+      if (j == last) break;
+      if (kQuoted) removed += PopCount(d);
+      w = MaskPartOf(commas, ++j);
+      if (j == last) w &= SpanBits<MaskPart>(j, start, end);
     }
-    if (kQuoted) removed += PopCount(d);
   }
   SetField(f, n++, field, new_end);
   f->count = n;

@@ -49,9 +49,10 @@ struct CSVReader {
   // end of the buffered bytes, so an LF first in the next read ends no line.
   bool cr_at_fill_end;
   int64_t split_crlf_count;  // CR LF line ends a read came between
-  // Masks of the buffered bytes, made as they arrive: bytes [0, classified)
-  // have theirs. Unquoting changes bytes only inside the line just split,
-  // whose masks are not looked at again.
+  // Masks of the buffered bytes, made as they arrive and moved with them
+  // at a compaction: bytes [0, classified) have theirs. Unquoting changes
+  // bytes only inside the line just split, whose masks are not looked at
+  // again, and which no compaction keeps.
   uint32_t classified;
   uint64_t ends[kMaskWords];  // CR and LF
   uint64_t commas[kMaskWords];
