@@ -172,8 +172,9 @@ __attribute__((always_inline)) inline CSVScanEnd FindLine(CSVReader *s,
       // The last line needs no line end, but a line a failed read cut is
       // no row: only the end of the file ends a line without one.
       if (in->failed) return kCSVReadFailed;
+      // The line runs to the end of the file; quoted already says whether
+      // it holds a quote, the compaction having moved its masks with it.
       end = next = in->fill;
-      quoted = NextSetBit(s->quotes, in->scan, end) < end;
     } else if (in->bytes[end] == '\r' && next < in->fill &&
                in->bytes[next] == '\n') {
       next++;

@@ -654,25 +654,26 @@ bool ReadTableHeader(const std::string &file, cursorcat::DbfHeader *header,
          cursorcat::ReadDbfHeader(bytes->data(), bytes->size(), header);
 }
 
+// "1 byte", "2 bytes": n and the noun, plural unless n is 1.
+std::string Count(int64_t n, const char *one, const char *many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 // Warns of the quotes the rows drop where standard CSV readers keep them;
 // the count of warnings given.
 int WarnOfDroppedQuotes(const cursorcat::CsvLoss &loss) {
   if (loss.dropped_quote_lines == 0) return 0;
   Warn("line " + std::to_string(loss.first_dropped_quote_line) +
        " has a quote inside a field, which standard CSV readers keep; rows drop it (" +
-       std::to_string(loss.dropped_quote_lines) +
-       (loss.dropped_quote_lines == 1 ? " line)" : " lines)"));
+       Count(loss.dropped_quote_lines, "line", "lines") + ")");
   return 1;
 }
 
-// Warns of the byte-order mark a CSV file starts with: a UTF-8 one stays
-// in the first value; a UTF-16 or UTF-32 one marks text the plug-in reads
-// as bytes, which *page then names for a value that is not UTF-8. The
-// count of warnings given.
-int WarnOfByteOrderMark(const std::string &path, const std::string &format,
-                        TableCodePage *page) {
-  std::vector<unsigned char> bytes;
-  if (format != "csv" || !cursorcat::FirstRead(path, &bytes).empty()) return 0;
+// Warns of the byte-order mark a CSV file's first bytes start with: a
+// UTF-8 one stays in the first value; a UTF-16 or UTF-32 one marks text
+// the plug-in reads as bytes, which *page then names for a value that is
+// not UTF-8. The count of warnings given.
+int WarnOfByteOrderMark(const std::vector<unsigned char> &bytes, TableCodePage *page) {
   cursorcat::ByteOrderMark mark = cursorcat::FindByteOrderMark(bytes.data(), bytes.size());
   if (mark.encoding == nullptr) return 0;
   if (std::string(mark.encoding) == "UTF-8") {
@@ -685,11 +686,6 @@ int WarnOfByteOrderMark(const std::string &path, const std::string &format,
          "bytes, so rows hold the file's bytes, not its text");
   }
   return 1;
-}
-
-// "1 byte", "2 bytes": n and the noun, plural unless n is 1.
-std::string Count(int64_t n, const char *one, const char *many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 // The counts of a full pass over the file by the plug-ins' own readers.
@@ -749,8 +745,7 @@ int WarnOfDroppedData(const std::string &file, const std::string &format,
     if (loss.cut_lines > 0) {
       Warn("line " + std::to_string(loss.first_cut_line) + " has " +
            std::to_string(loss.first_cut_fields) +
-           " fields; rows keep the first 128 (" + std::to_string(loss.cut_lines) +
-           (loss.cut_lines == 1 ? " row" : " rows") + " cut)");
+           " fields; rows keep the first 128 (" + Count(loss.cut_lines, "row", "rows") + " cut)");
       warnings++;
     }
     if (loss.long_line > 0) {
@@ -762,8 +757,7 @@ int WarnOfDroppedData(const std::string &file, const std::string &format,
       Warn("line " + std::to_string(loss.first_quoted_line) +
            " has a comma or line end inside quotes, where standard (RFC 4180) "
            "CSV keeps one field; rows split there (" +
-           std::to_string(loss.quoted_lines) +
-           (loss.quoted_lines == 1 ? " line)" : " lines)"));
+           Count(loss.quoted_lines, "line", "lines") + ")");
       warnings++;
     }
     warnings += WarnOfDroppedQuotes(loss);
@@ -939,12 +933,13 @@ std::unique_ptr<inprocess::Cursor> OpenInput(inprocess::Plugin *plugin,
 struct TableFacts {
   bool has_header = false;
   cursorcat::DbfHeader header;
-  TableCodePage page;  // read for JSON without --encoding only
+  TableCodePage page;  // a table's for JSON without --encoding; a CSV file's mark
 };
 
-// Reads a dBase table's header once: its binary fields, a warning when its
-// field descriptors are of another layout, and for JSON without --encoding
-// the code page to decode from (or else UTF-8 is required). The count of
+// Reads the file's first bytes once: for a dBase table its binary fields,
+// a warning when its field descriptors are of another layout, and for JSON
+// without --encoding the code page to decode from (or else UTF-8 is
+// required); for a CSV file a warning of its byte-order mark. The count of
 // warnings given.
 int ReadTableFacts(const Options &options, const cursorcat::Input &input,
                    const std::string &format, int32_t columns, TextRule *rule,
@@ -953,6 +948,8 @@ int ReadTableFacts(const Options &options, const cursorcat::Input &input,
   std::vector<unsigned char> bytes;
   facts->has_header =
       format == "dbf" && ReadTableHeader(input.path, &facts->header, &bytes);
+  if (format == "csv" && cursorcat::FirstRead(input.path, &bytes).empty())
+    warnings += WarnOfByteOrderMark(bytes, &facts->page);
   if (facts->has_header) {
     rule->binary_widths = cursorcat::BinaryFieldWidths(bytes.data(), bytes.size(), columns);
     std::string layout = cursorcat::OtherDescriptorLayout(facts->header.version);
@@ -993,7 +990,7 @@ int FinishRun(const Options &options, const std::string &format,
                                 &read_error, &counts);
   const Replacements &replaced = writer.replaced();
   if (replaced.values > 0) {
-    Warn(std::to_string(replaced.values) + (replaced.values == 1 ? " value" : " values") +
+    Warn(Count(replaced.values, "value", "values") +
          " held bytes that are not " + rule.encoding_name +
          ", written as U+FFFD; the first is " +
          Place(replaced.first_row, replaced.first_column, names));
@@ -1269,7 +1266,7 @@ int PrintFileInfo(const Options &options, const std::string &format, const TextR
   std::string read_error = input.read_error;
   FileCounts counts;
   TableCodePage page;
-  int warnings = WarnOfByteOrderMark(input.path, format, &page);
+  int warnings = format == "csv" ? WarnOfByteOrderMark(bytes, &page) : 0;
   warnings += WarnOfDroppedData(input.path, format, format == "dbf" ? &header : nullptr,
                                 &read_error, &counts);
   if (format == "csv") WriteCsvInfo(bytes, counts.csv_loss, &w);
@@ -1314,7 +1311,6 @@ int main(int argc, char **argv) {
   TableFacts facts;
   int warnings =
       ReadTableFacts(options, input, format, cursor->ColumnCount(), &rule, &facts);
-  warnings += WarnOfByteOrderMark(input.path, format, &facts.page);
 
   cursorcat::RowNumbers numbers;
   if (options.row_numbers && !numbers.Open(input.path, format, facts.header)) {

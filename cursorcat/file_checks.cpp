@@ -202,10 +202,7 @@ bool ReadDbfHeader(const unsigned char *bytes, size_t count, DbfHeader *out) {
     return false;
   out->header_length = numbers.header_length;
   out->record_length = numbers.record_length;
-  out->record_count = static_cast<uint32_t>(bytes[kDBFRecordCountAt]) |
-                      static_cast<uint32_t>(bytes[kDBFRecordCountAt + 1]) << 8 |
-                      static_cast<uint32_t>(bytes[kDBFRecordCountAt + 2]) << 16 |
-                      static_cast<uint32_t>(bytes[kDBFRecordCountAt + 3]) << 24;
+  out->record_count = DBFRecordCount(bytes);
   out->version = bytes[kDBFVersionByte];
   out->language_driver = bytes[kDBFLanguageDriverByte];
   return true;

@@ -11,6 +11,12 @@ int32_t ReadInt16(const unsigned char *p) {
 
 }  // namespace
 
+uint32_t DBFRecordCount(const unsigned char *bytes) {
+  const unsigned char *p = bytes + kDBFRecordCountAt;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
 const unsigned char *DBFDescriptor(const unsigned char *bytes, int32_t i) {
   return bytes + kDBFHeaderSize + i * kDBFDescriptorSize;
 }

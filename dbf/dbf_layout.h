@@ -7,7 +7,8 @@
 //   byte 0       version: not consulted by the cursor; cursorcat names the
 //                versions whose descriptors are not the 32-byte kind
 //   byte 1..3    date of the last update, YY (from 1900) MM DD: not consulted
-//   byte 4..7    number of records: not consulted, rows end with the data
+//   byte 4..7    number of records: not consulted, rows end with the data;
+//                cursorcat compares it with the records found
 //   byte 8..9    header length, signed: file offset of the first record
 //   byte 10..11  record length, signed, deletion flag byte included
 //   byte 29      language driver: not consulted by the cursor
@@ -61,6 +62,10 @@ enum DBFHeaderCheck {
 // checks them against the open limits.
 DBFHeaderCheck DBFReadHeaderNumbers(const unsigned char *bytes, uint32_t count,
                                     DBFHeaderNumbers *out);
+
+// The number of records the header states (bytes 4 to 7); the first 32
+// bytes must be there.
+uint32_t DBFRecordCount(const unsigned char *bytes);
 
 // Number of field descriptors in the first count bytes, or -1 when the
 // field list runs past them. The list ends at a 0x0D or where a descriptor

@@ -254,6 +254,20 @@ struct QuotingCase {
   int64_t lines;
 };
 
+// Scans each case's bytes and checks the first marked line and the count
+// of marked lines that first and count, members of CsvLoss, hold.
+template <size_t N>
+void ExpectMarkedLines(const QuotingCase (&cases)[N], int64_t cursorcat::CsvLoss::*first,
+                       int64_t cursorcat::CsvLoss::*count) {
+  for (const QuotingCase &c : cases) {
+    cursorcat::CsvLoss loss;
+    ASSERT_TRUE(cursorcat::ScanCsvLoss(testsupport::WriteTempFile("q.csv", c.bytes), &loss))
+        << c.what;
+    EXPECT_EQ(loss.*first, c.first_line) << c.what;
+    EXPECT_EQ(loss.*count, c.lines) << c.what;
+  }
+}
+
 // Lines up to offset at, "x" each and an empty one last when at is odd;
 // at / 2 + at % 2 lines. At a multiple of 8192 the reader's first refills
 // end there.
@@ -288,13 +302,8 @@ TEST(CsvQuotingTest, LinesAStandardReaderReadsOtherwise) {
       {"a field opened after a chunk's last comma", LinesUpTo(chunk - 1) + ",\"a,b\"\n", 32769, 1},
       {"not after the long line", "\"a\n" + std::string(9000, 'b') + "\n\"c,d\"\n", 1, 1},
   };
-  for (const QuotingCase &c : cases) {
-    cursorcat::CsvLoss loss;
-    ASSERT_TRUE(cursorcat::ScanCsvLoss(testsupport::WriteTempFile("q.csv", c.bytes), &loss))
-        << c.what;
-    EXPECT_EQ(loss.first_quoted_line, c.first_line) << c.what;
-    EXPECT_EQ(loss.quoted_lines, c.lines) << c.what;
-  }
+  ExpectMarkedLines(cases, &cursorcat::CsvLoss::first_quoted_line,
+                    &cursorcat::CsvLoss::quoted_lines);
 }
 
 // Where a standard reader keeps a quote as text that this reader drops: a
@@ -318,13 +327,8 @@ TEST(CsvQuotingTest, QuotesTheRowsDropWhereAStandardReaderKeepsThem) {
       {"across chunks, inside a field", LinesUpTo(chunk - 1) + "a\"b\n", 32769, 1},
       {"across chunks, opening a line", LinesUpTo(chunk) + "\"a\"\n", 0, 0},
   };
-  for (const QuotingCase &c : cases) {
-    cursorcat::CsvLoss loss;
-    ASSERT_TRUE(cursorcat::ScanCsvLoss(testsupport::WriteTempFile("q.csv", c.bytes), &loss))
-        << c.what;
-    EXPECT_EQ(loss.first_dropped_quote_line, c.first_line) << c.what;
-    EXPECT_EQ(loss.dropped_quote_lines, c.lines) << c.what;
-  }
+  ExpectMarkedLines(cases, &cursorcat::CsvLoss::first_dropped_quote_line,
+                    &cursorcat::CsvLoss::dropped_quote_lines);
 }
 
 // The byte-order marks a file may start with; UTF-32's little-endian one
