@@ -285,8 +285,10 @@ TEST_F(DbfUnreadableTest, FifoWithoutWriterIsNull) {
 // Runs this test again as the user nobody, from copies of this program and
 // the dBase plug-in in a fresh folder under the temporary folder: nobody
 // may not reach the build folder (a clone inside a private folder, or a
-// path through root's home). The exit code of the run; 77 when nobody
-// cannot reach the copies either. *command gets what was run.
+// path through root's home). The run's temporary folder is one of
+// nobody's own inside that folder, since nobody may not write the one this
+// process was given. The exit code of the run; 77 when nobody cannot reach
+// the copies either. *command gets what was run.
 int RunAsNobody(std::string *command) {
   namespace fs = std::filesystem;
   const fs::perms readable = fs::perms::owner_all | fs::perms::group_read |
@@ -301,12 +303,19 @@ int RunAsNobody(std::string *command) {
     fs::copy_file(fs::path(inprocess::ExecutableDir()) / name, stage / name);
     fs::permissions(stage / name, readable);
   }
+  const fs::path own_temp = stage / "tmp";
+  fs::create_directory(own_temp);
+  if (chown(own_temp.c_str(), 65534, 65534) != 0) {
+    *command = "chown 65534:65534 " + own_temp.string();
+    fs::remove_all(stage);
+    return -1;
+  }
   const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
   // From / and only once nobody can run the copy: 77 says it cannot.
   *command = std::string("setpriv --reuid=65534 --regid=65534 --clear-groups sh -c "
-                         "'cd / && [ -x \"$1\" ] || exit 77; exec " VRIX_CURSORCAT_EMULATOR
-                         "\"$@\"' sh \"") +
-             (stage / "plugin_tests").string() + "\" --gtest_filter=" +
+                         "'cd / && [ -x \"$2\" ] || exit 77; TMPDIR=$1; shift; export TMPDIR; "
+                         "exec " VRIX_CURSORCAT_EMULATOR "\"$@\"' sh \"") +
+             own_temp.string() + "\" \"" + (stage / "plugin_tests").string() + "\" --gtest_filter=" +
              test->test_suite_name() + "." + test->name() + " >/dev/null";
   int status = system(command->c_str());
   fs::remove_all(stage);
