@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <sstream>
 
-#include "csv_quoting.h"
-#include "file_checks.h"
+#include "checks/csv_checks.h"
+#include "checks/csv_quoting.h"
+#include "checks/dbf_checks.h"
+#include "checks/row_numbers.h"
 #include "one_shot_pipe.h"
 #include "test_support.h"
-#include "text_encoding.h"
+#include "text/encoding.h"
 
 #if !defined(_WIN32)
 #include <signal.h>

@@ -2,7 +2,7 @@
 // field descriptor's type and width.
 #include "binary_columns.h"
 
-#include "dbf_layout.h"
+#include "../../dbf/dbf_layout.h"
 
 namespace cursorcat {
 

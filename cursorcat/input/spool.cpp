@@ -1,6 +1,6 @@
 // Reading the input: regular files as they are, streams through a spool
 // file, and the removal of that spool on every way out.
-#include "input_spool.h"
+#include "spool.h"
 
 #include <errno.h>
 #include <signal.h>
@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "file_checks.h"
-#include "../csv/csv_scanner.h"
+#include "../../csv/csv_scanner.h"
+#include "../checks/dbf_checks.h"
+#include "file_access.h"
+#include "system_message.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -277,79 +279,6 @@ Input Spool(FileReader *source, const std::string &format) {
 
 }  // namespace
 
-FileReader::~FileReader() {
-  if (!owned_) return;
-#if defined(_WIN32)
-  CloseHandle(reinterpret_cast<HANDLE>(handle_));
-#else
-  close(static_cast<int>(handle_));
-#endif
-}
-
-#if defined(_WIN32)
-bool FileReader::Open(const std::string &path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    error_ = SystemMessage(GetLastError());
-    return false;
-  }
-  handle_ = reinterpret_cast<intptr_t>(h);
-  owned_ = true;
-  return true;
-}
-
-void FileReader::OpenStandardInput() {
-  handle_ = reinterpret_cast<intptr_t>(GetStdHandle(STD_INPUT_HANDLE));
-}
-
-bool FileReader::IsStream() const {
-  DWORD type = GetFileType(reinterpret_cast<HANDLE>(handle_));
-  return type != FILE_TYPE_DISK;
-}
-
-int64_t FileReader::Read(void *buffer, size_t size) {
-  DWORD got = 0;
-  if (ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, static_cast<DWORD>(size),
-               &got, nullptr))
-    return got;
-  DWORD code = GetLastError();
-  if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
-  error_ = SystemMessage(code);
-  return -1;
-}
-#else
-bool FileReader::Open(const std::string &path) {
-  int fd;
-  do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    error_ = strerror(errno);
-    return false;
-  }
-  handle_ = fd;
-  owned_ = true;
-  return true;
-}
-
-void FileReader::OpenStandardInput() { handle_ = 0; }
-
-bool FileReader::IsStream() const {
-  struct stat st;
-  return fstat(static_cast<int>(handle_), &st) == 0 && !S_ISREG(st.st_mode) &&
-         !S_ISDIR(st.st_mode);
-}
-
-int64_t FileReader::Read(void *buffer, size_t size) {
-  ssize_t got;
-  do got = read(static_cast<int>(handle_), buffer, size);
-  while (got < 0 && errno == EINTR);
-  if (got < 0) error_ = strerror(errno);
-  return got;
-}
-#endif
-
 Input PrepareInput(const std::string &name, const std::string &format) {
   FileReader source;
   if (name == "-") {
@@ -368,16 +297,6 @@ bool StopRequested() {
 #else
   return false;
 #endif
-}
-
-std::string ReadThrough(const std::string &path) {
-  FileReader file;
-  if (!file.Open(path) || file.IsStream()) return "";
-  std::vector<unsigned char> chunk(kChunkSize);
-  int64_t got;
-  while ((got = file.Read(chunk.data(), chunk.size())) > 0) {
-  }
-  return got < 0 ? file.error() : "";
 }
 
 }  // namespace cursorcat
