@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../csv/csv_scanner.h"
+#include "../dbf/dbf_header_facts.h"
 #include "checks/csv_quoting.h"
 #include "exit_codes.h"
 #include "input/file_access.h"
@@ -34,7 +35,7 @@ void WriteTableInfo(const Settings &settings, const std::vector<unsigned char> &
   const unsigned char *b = bytes.data();
   w->Fact("format", "format", "dBase table");
   w->Fact("version", "version",
-          Hex(header.version) + " (" + VersionName(header.version) + ")");
+          Hex(header.version) + " (" + DBFFindVersion(header.version).name + ")");
   char date[16];
   snprintf(date, sizeof date, "%04d-%02d-%02d", 1900 + b[kDBFUpdateDateAt],
            b[kDBFUpdateDateAt + 1], b[kDBFUpdateDateAt + 2]);

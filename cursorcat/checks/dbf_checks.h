@@ -26,14 +26,10 @@ struct DbfHeader {
 bool ReadDbfHeader(const unsigned char *bytes, size_t count, DbfHeader *out);
 
 // Where a table's version byte says its field descriptors are not the
-// 32-byte kind the dBase reader walks: "the version byte 0x04 marks a
-// dBase 7 table, whose field descriptors are 48 bytes long"; "" for the
+// 32-byte kind the dBase reader walks: "the version byte 0x04 (dBase 7)
+// marks a table whose field descriptors are 48 bytes long"; "" for the
 // versions written with 32-byte descriptors, and for unknown ones.
 std::string OtherDescriptorLayout(unsigned char version);
-
-// What a table's version byte stands for: "dBase III or later, without
-// memo", "Visual FoxPro", ...; "unknown" for a byte no writer we know uses.
-const char *VersionName(unsigned char version);
 
 // Why the dBase reader's open rules refuse a table whose first read gave
 // these bytes, or "" when they accept it. A refused table of another

@@ -11,8 +11,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "../../csv/csv_scanner.h"
-#include "../checks/dbf_checks.h"
+#include "../../csv/csv_stream.h"
+#include "../../dbf/dbf_layout.h"
+#include "../../dbf/dbf_records.h"
 #include "file_access.h"
 #include "system_message.h"
 
@@ -222,14 +223,12 @@ bool SpoolFile::Truncate(int64_t size) { return ftruncate(fd_, size) == 0; }
 void SpoolFile::Finish() {}
 #endif
 
-// Bytes of a table's spool that make whole records, given its first bytes
-// and its size: all of them when the header does not tell.
+// Bytes of a table's spool that the record walk reaches, given its first
+// bytes and its size: all of them when the open refuses the table.
 int64_t WholeRecords(const std::vector<unsigned char> &head, int64_t size) {
-  DbfHeader h;
-  if (!ReadDbfHeader(head.data(), head.size(), &h) ||
-      !DbfRefusal(head.data(), head.size()).empty() || size < h.header_length)
-    return size;
-  return size - (size - h.header_length) % h.record_length;
+  const DBFOpenVerdict v = DBFCheckOpen(head.data(), static_cast<uint32_t>(head.size()));
+  if (v.problem != kDBFOpens) return size;
+  return DBFWholeRecordsEnd(size, v.numbers.header_length, v.numbers.record_length);
 }
 
 // Copies the stream into a spool file, as far as it can change the output.
@@ -241,34 +240,26 @@ Input Spool(FileReader *source, const std::string &format) {
   if (input.path.empty()) return input;
   std::vector<unsigned char> chunk(kChunkSize), head;
   const bool csv = format == "csv";
+  CSVRowsEnd rows;  // CSV: how far the bytes reach
   int64_t size = 0;
-  int64_t lines_end = 0;     // CSV: bytes up to the last line end
-  int64_t line_length = 0;   // CSV: bytes since it
   for (bool more = true; more;) {
     int64_t got = source->Read(chunk.data(), chunk.size());
     if (got <= 0) {
       if (got < 0) {
         input.read_error = source->error();
-        spool.Truncate(csv ? lines_end : WholeRecords(head, size));
+        spool.Truncate(csv ? CSVBytesBeforeFailedRead(rows) : WholeRecords(head, size));
       }
       break;
     }
     size_t take = static_cast<size_t>(got);
     if (csv) {
-      for (size_t i = 0; i < take; i++) {
-        if (chunk[i] == '\r' || chunk[i] == '\n') {
-          line_length = 0;
-          lines_end = size + static_cast<int64_t>(i) + 1;
-        } else if (++line_length > kCSVMaxLine) {  // the rows end here
-          take = i + 1;
-          more = false;
-          break;
-        }
-      }
+      take = CSVTakeBytes(&rows, chunk.data(), take);
+      more = !CSVRowsEnded(rows);
     } else if (head.size() < kHeadSize) {
       size_t n = std::min(take, kHeadSize - head.size());
       head.insert(head.end(), chunk.begin(), chunk.begin() + n);
-      more = head.size() < kHeadSize || DbfRefusal(head.data(), head.size()).empty();
+      more = head.size() < kHeadSize ||
+             DBFCheckOpen(head.data(), static_cast<uint32_t>(head.size())).problem == kDBFOpens;
     }
     if (!spool.Write(chunk.data(), take, &input.failure)) break;
     size += static_cast<int64_t>(take);
