@@ -43,7 +43,7 @@ void WriteTableInfo(const Settings &settings, const std::vector<unsigned char> &
   w->Fact("header length", "header_length", header.header_length);
   w->Fact("record length", "record_length", header.record_length);
   w->Fact("records in the header", "header_records", header.record_count);
-  const TableCodePage page = TableEncoding(settings.file, header.language_driver);
+  const TableCodePage page = TableEncoding(settings.NameForCpg(), header.language_driver);
   w->Fact("code page", "code_page",
           page.known ? page.encoding.name + " (from the " + page.source + ")"
           : !page.unknown.empty() ? page.unknown + ", which cursorcat cannot decode"
@@ -136,9 +136,9 @@ int RunInfo(const Settings &settings) {
     return kExitFailed;
   }
   std::vector<unsigned char> bytes;
-  std::string why = RefusalReason(input.path, format);
+  std::string why = FirstRead(input.path, &bytes);
+  if (why.empty()) why = RefusalOfFirstRead(bytes, format);
   DbfHeader header;
-  if (why.empty()) why = FirstRead(input.path, &bytes);
   if (why.empty() && format == "dbf" && !ReadDbfHeader(bytes.data(), bytes.size(), &header))
     why = "the file has no dBase header";
   if (!why.empty()) {

@@ -31,20 +31,25 @@ struct Reading {
 };
 
 // One flag: its name, the name of its value in the usage text (null for a
-// flag without one), the modes in which it does something, its usage text
-// (lines after the first start with a line end), and what it does, which
-// is false after saying why its value is wrong.
+// flag without one), the modes in which it does something, the mode it
+// chooses (kRows: none), its usage text (lines after the first start with
+// a line end), and what else it does, which is false after saying why its
+// value is wrong.
 struct Flag {
   const char *name;
   const char *value;
   unsigned modes;
+  Mode mode;
   const char *help;
   bool (*take)(const std::string &value, Reading *r);
 };
 
-// Sets the mode, unless a flag before chose one.
-void ChooseMode(Reading *r, Mode mode) {
-  if (r->settings->mode == Mode::kRows) r->settings->mode = mode;
+// For the flags that only choose a mode.
+bool TakeNothing(const std::string &, Reading *) { return true; }
+
+// Whether the mode prints what the program knows, reading no file.
+bool IsInformation(Mode mode) {
+  return mode == Mode::kListEncodings || mode == Mode::kHelp || mode == Mode::kVersion;
 }
 
 // Takes the value of --skip or --limit, a count of rows written in digits
@@ -72,74 +77,62 @@ bool TakeFormat(const std::string &value, Reading *r) {
 }
 
 const Flag kFlags[] = {
-    {"--format", "dbf|csv", kFileModes, "read FILE as a dBase table or a CSV file", TakeFormat},
-    {"--json", nullptr, kFileModes, "print one JSON array of strings per line",
+    {"--format", "dbf|csv", kFileModes, Mode::kRows,
+     "read FILE as a dBase table or a CSV file", TakeFormat},
+    {"--json", nullptr, kFileModes, Mode::kRows, "print one JSON array of strings per line",
      [](const std::string &, Reading *r) { return r->settings->json = true; }},
-    {"--encoding", "NAME", kFileModes,
+    {"--encoding", "NAME", kFileModes, Mode::kRows,
      "decode values from NAME (cp1252, cp850, latin1,\nISO-8859-2, GBK, ...) into UTF-8",
      [](const std::string &value, Reading *r) {
        r->settings->encoding_given = value;
        return true;
      }},
-    {"--list-encodings", nullptr, ~0u, "print the names --encoding takes, a line a set",
-     [](const std::string &, Reading *r) {
-       r->settings->mode = Mode::kListEncodings;
-       return true;
-     }},
-    {"--latin1", nullptr, kFileModes, "short for --encoding=latin1",
+    {"--list-encodings", nullptr, Bit(Mode::kListEncodings), Mode::kListEncodings,
+     "print the names --encoding takes, a line a set", TakeNothing},
+    {"--latin1", nullptr, kFileModes, Mode::kRows, "short for --encoding=latin1",
      [](const std::string &, Reading *r) { return r->latin1 = true; }},
-    {"--no-header", nullptr, Bit(Mode::kRows), "leave out a dBase table's column names",
+    {"--no-header", nullptr, Bit(Mode::kRows), Mode::kRows,
+     "leave out a dBase table's column names",
      [](const std::string &, Reading *r) { return r->no_header = true; }},
-    {"--row-numbers", nullptr, Bit(Mode::kRows),
+    {"--row-numbers", nullptr, Bit(Mode::kRows), Mode::kRows,
      "begin each row with its record number (dBase:\nfrom 1, deleted records counted; column "
      "name\n\"record\") or line number (CSV: from 1, CR, LF\nor CR LF ending a line)",
      [](const std::string &, Reading *r) { return r->settings->row_numbers = true; }},
-    {"--summary", nullptr, kRowModes, "after the rows, print the file's counts on stderr",
+    {"--summary", nullptr, kRowModes, Mode::kRows,
+     "after the rows, print the file's counts on stderr",
      [](const std::string &, Reading *r) { return r->settings->summary = true; }},
-    {"--info", nullptr, Bit(Mode::kInfo),
+    {"--info", nullptr, Bit(Mode::kInfo), Mode::kInfo,
      "print the file's facts and counts, not its rows\n(with --json as one JSON object)",
-     [](const std::string &, Reading *r) {
-       ChooseMode(r, Mode::kInfo);
-       return true;
-     }},
-    {"--strict", nullptr, kFileModes, "exit with 3 when a warning says data was dropped",
+     TakeNothing},
+    {"--strict", nullptr, kFileModes, Mode::kRows,
+     "exit with 3 when a warning says data was dropped",
      [](const std::string &, Reading *r) { return r->settings->strict = true; }},
-    {"--count", nullptr, Bit(Mode::kCount), "print the number of rows instead of the rows",
-     [](const std::string &, Reading *r) {
-       ChooseMode(r, Mode::kCount);
-       return true;
-     }},
-    {"--skip", "N", kRowModes,
+    {"--count", nullptr, Bit(Mode::kCount), Mode::kCount,
+     "print the number of rows instead of the rows", TakeNothing},
+    {"--skip", "N", kRowModes, Mode::kRows,
      "leave out the first N rows (the warnings and the\nexit code are as without it)",
      [](const std::string &value, Reading *r) {
        return TakeRowCount("--skip", value, &r->settings->skip);
      }},
-    {"--limit", "N", kRowModes,
+    {"--limit", "N", kRowModes, Mode::kRows,
      "print at most N rows (the warnings and the exit\ncode are as without it)",
      [](const std::string &value, Reading *r) {
        return TakeRowCount("--limit", value, &r->settings->limit);
      }},
-    {"--no-progress", nullptr, kRowModes,
+    {"--no-progress", nullptr, kRowModes, Mode::kRows,
      "no progress line; one shows on stderr, when it is a\nterminal, after a second of "
      "reading rows",
      [](const std::string &, Reading *r) { return r->no_progress = true; }},
-    {"--plugin-dir", "DIR", kRowModes,
+    {"--plugin-dir", "DIR", kRowModes, Mode::kRows,
      "where the plug-ins are (default: beside cursorcat,\nelse " VRIX_PLUGIN_DIR_FROM_BIN
      " from its folder)",
      [](const std::string &value, Reading *r) {
        r->settings->plugin_dir = value;
        return true;
      }},
-    {"--version", nullptr, ~0u, "print the version",
-     [](const std::string &, Reading *r) {
-       r->settings->mode = Mode::kVersion;
-       return true;
-     }},
-    {"--help", nullptr, ~0u, "show this text",
-     [](const std::string &, Reading *r) {
-       r->settings->mode = Mode::kHelp;
-       return true;
-     }},
+    {"--version", nullptr, Bit(Mode::kVersion), Mode::kVersion, "print the version",
+     TakeNothing},
+    {"--help", nullptr, Bit(Mode::kHelp), Mode::kHelp, "show this text", TakeNothing},
 };
 
 const char kUsageHead[] =
@@ -168,10 +161,11 @@ const char kUsageTail[] =
     "A dBase table's binary fields (FoxPro integer, currency, datetime,\n"
     "double, memo pointers, _NullFlags) are written as hex in JSON.\n"
     "\n"
-    "An option's value may follow it or an '='; -- ends the options. Exit\n"
-    "codes: 0 done, 1 the file cannot be opened, read or decoded, or the\n"
-    "output cannot be written, 2 a bad command line, 3 --strict and a\n"
-    "warning, 4 the plug-in cannot be loaded.\n";
+    "An option's value may follow it or an '='; -- ends the options. Options\n"
+    "that do nothing together are refused. Exit codes: 0 done, 1 the file\n"
+    "cannot be opened, read or decoded, or the output cannot be written, 2 a\n"
+    "bad command line, 3 --strict and a warning, 4 the plug-in cannot be\n"
+    "loaded.\n";
 
 // The flag arg names, given as "NAME", "NAME=VALUE" or, for -h, "-h"; null
 // for none. *inline_value tells whether the value came after an '='.
@@ -191,6 +185,18 @@ bool TakeFile(const std::string &arg, Settings *s) {
     return false;
   }
   s->file = arg;
+  return true;
+}
+
+// Refuses a flag given in a mode where it does nothing, naming both it and
+// chooser, the flag that chose the mode; false after saying so.
+bool FlagsAgree(const std::vector<const Flag *> &given, Mode mode, const Flag *chooser) {
+  for (const Flag *flag : given) {
+    if (flag->modes & Bit(mode)) continue;
+    fprintf(stderr, "cursorcat: %s does nothing with %s; leave one out\n", flag->name,
+            chooser->name);
+    return false;
+  }
   return true;
 }
 
@@ -220,6 +226,8 @@ std::string FormatFromExtension(const std::string &file) {
 
 int ParseCommandLine(int argc, char **argv, Settings *s) {
   Reading r{s};
+  std::vector<const Flag *> given;
+  const Flag *chooser = nullptr;  // the flag that chose the mode
   bool options_ended = false;
   for (int i = 1; i < argc; i++) {
     const std::string arg = argv[i];
@@ -245,9 +253,17 @@ int ParseCommandLine(int argc, char **argv, Settings *s) {
       return kExitUsage;
     }
     if (!flag->take(value, &r)) return kExitUsage;
-    if (flag->modes == ~0u) return kGoOn;  // --help, --version, --list-encodings
+    if (IsInformation(flag->mode)) {  // the rest of the line does not matter
+      s->mode = flag->mode;
+      return kGoOn;
+    }
+    if (flag->mode != Mode::kRows && !chooser) {
+      s->mode = flag->mode;
+      chooser = flag;
+    }
+    given.push_back(flag);
   }
-  if (r.latin1 && !TakeLatin1(s)) return kExitUsage;
+  if (!FlagsAgree(given, s->mode, chooser) || (r.latin1 && !TakeLatin1(s))) return kExitUsage;
   if (s->file.empty()) {
     fprintf(stderr, "cursorcat: no FILE given; see --help\n");
     return kExitUsage;
@@ -298,7 +314,8 @@ std::string UsageText() {
   const size_t kHelpColumn = 23;
   std::string text = kUsageHead;
   for (const Flag &flag : kFlags) {
-    std::string left = std::string("  ") + flag.name + (flag.value ? std::string(" ") + flag.value : "");
+    std::string left = std::string("  ") + flag.name;
+    if (flag.value) left += std::string(" ") + flag.value;
     left.append(left.size() + 2 > kHelpColumn ? 2 : kHelpColumn - left.size(), ' ');
     text += left;
     for (const char *p = flag.help; *p; p++) {

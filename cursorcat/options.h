@@ -43,6 +43,9 @@ struct Settings {
 
   // FILE as messages name it.
   std::string DisplayName() const { return file == "-" ? "standard input" : file; }
+  // The name beside which a table's .cpg file is looked for: none for
+  // standard input, which has no name and no folder.
+  std::string NameForCpg() const { return file == "-" ? "" : file; }
 };
 
 // Reads the flags of the command line into *settings; kGoOn, or the exit

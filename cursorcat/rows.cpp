@@ -140,7 +140,7 @@ void ReadTableFacts(const Settings &settings, const Input &input, int32_t column
   // JSON is UTF-8: decode from the table's code page, or require UTF-8.
   if (!settings.json || rule->decode) return;
   if (facts->has_header)
-    facts->page = TableEncoding(settings.file, facts->header.language_driver);
+    facts->page = TableEncoding(settings.NameForCpg(), facts->header.language_driver);
   const TableCodePage &page = facts->page;
   if (page.known && page.encoding.kind != Encoding::kUtf8) {
     rule->decoder.Open(page.encoding);

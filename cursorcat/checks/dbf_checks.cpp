@@ -89,12 +89,17 @@ std::string DbfRefusal(const unsigned char *bytes, size_t count) {
   return why;
 }
 
+std::string RefusalOfFirstRead(const std::vector<unsigned char> &bytes,
+                               const std::string &format) {
+  if (format != "dbf") return "";
+  const std::string why = DbfRefusal(bytes.data(), bytes.size());
+  return why.empty() ? why : "not a dBase table this reader accepts: " + why;
+}
+
 std::string RefusalReason(const std::string &path, const std::string &format) {
   std::vector<unsigned char> bytes;
-  std::string why = FirstRead(path, &bytes);
-  if (!why.empty() || format != "dbf") return why;
-  why = DbfRefusal(bytes.data(), bytes.size());
-  return why.empty() ? why : "not a dBase table this reader accepts: " + why;
+  const std::string why = FirstRead(path, &bytes);
+  return why.empty() ? RefusalOfFirstRead(bytes, format) : why;
 }
 
 bool ScanDbfRecords(const std::string &path, const DbfHeader &header, DbfRecords *out) {

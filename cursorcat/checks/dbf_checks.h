@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "../../dbf/dbf_layout.h"
 
@@ -35,6 +36,11 @@ std::string OtherDescriptorLayout(unsigned char version);
 // these bytes, or "" when they accept it. A refused table of another
 // descriptor layout is refused for its version.
 std::string DbfRefusal(const unsigned char *bytes, size_t count);
+
+// Why the plug-in for format ("dbf" or "csv") refuses a file whose first
+// read gave these bytes; "" when they do not tell.
+std::string RefusalOfFirstRead(const std::vector<unsigned char> &bytes,
+                               const std::string &format);
 
 // Why the plug-in for format ("dbf" or "csv") refused the file, as far as
 // the file system and the file's first bytes tell; "" when they do not.

@@ -23,8 +23,11 @@ RowNumbers::~RowNumbers() {
 
 bool RowNumbers::Open(const std::string &path, const std::string &format,
                       const DbfHeader &header) {
+  // Records of no bytes would never move the walk on, as in the scan.
+  const bool csv = format == "csv";
+  if (!csv && header.record_length <= 0) return false;
   auto *s = new State;
-  s->csv = format == "csv";
+  s->csv = csv;
   if (!ReadBufferOpen(&s->reader.input, path.c_str())) {
     delete s;
     return false;

@@ -19,7 +19,8 @@ class RowNumbers {
   RowNumbers &operator=(const RowNumbers &) = delete;
   ~RowNumbers();
   // Reads path as format ("dbf" or "csv"; a table with this header); false
-  // when it cannot be opened.
+  // when it cannot be opened, or the header's record length is not 1 or
+  // more (the table changed since the cursor's open).
   bool Open(const std::string &path, const std::string &format, const DbfHeader &header);
   // The number of the next row: a table's record number, deleted records
   // counted, or a CSV file's line number; 0 when there is none.

@@ -101,8 +101,9 @@ class SpoolFile {
   std::string Create(std::string *why);
   // Appends bytes; false, with *why set, when that fails.
   bool Write(const unsigned char *bytes, size_t count, std::string *why);
-  // Cuts the file to its first size bytes.
-  bool Truncate(int64_t size);
+  // Cuts the file to its first size bytes; false, with *why set, when that
+  // fails.
+  bool Truncate(int64_t size, std::string *why);
   // Ends the writing; on Linux the descriptor stays open, its path names it.
   void Finish();
 
@@ -155,10 +156,12 @@ bool SpoolFile::Write(const unsigned char *bytes, size_t count, std::string *why
   return true;
 }
 
-bool SpoolFile::Truncate(int64_t size) {
+bool SpoolFile::Truncate(int64_t size, std::string *why) {
   LARGE_INTEGER at;
   at.QuadPart = size;
-  return SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) && SetEndOfFile(file_);
+  if (SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) && SetEndOfFile(file_)) return true;
+  *why = "cannot truncate the spool file in " + dir_ + ": " + SystemMessage(GetLastError());
+  return false;
 }
 
 void SpoolFile::Finish() {
@@ -218,7 +221,11 @@ bool SpoolFile::Write(const unsigned char *bytes, size_t count, std::string *why
   return true;
 }
 
-bool SpoolFile::Truncate(int64_t size) { return ftruncate(fd_, size) == 0; }
+bool SpoolFile::Truncate(int64_t size, std::string *why) {
+  if (ftruncate(fd_, size) == 0) return true;
+  *why = "cannot truncate the spool file in " + dir_ + ": " + strerror(errno);
+  return false;
+}
 
 void SpoolFile::Finish() {}
 #endif
@@ -247,7 +254,8 @@ Input Spool(FileReader *source, const std::string &format) {
     if (got <= 0) {
       if (got < 0) {
         input.read_error = source->error();
-        spool.Truncate(csv ? CSVBytesBeforeFailedRead(rows) : WholeRecords(head, size));
+        spool.Truncate(csv ? CSVBytesBeforeFailedRead(rows) : WholeRecords(head, size),
+                       &input.failure);
       }
       break;
     }

@@ -47,7 +47,7 @@ std::string CpgName(const std::string &path) {
 
 TableCodePage TableEncoding(const std::string &file, unsigned char language_driver) {
   TableCodePage page;
-  std::string cpg = CpgFile(file);
+  const std::string cpg = file.empty() ? "" : CpgFile(file);
   if (!cpg.empty()) {
     std::string name = CpgName(cpg);
     page.source = std::filesystem::path(cpg).filename().string() + " file";

@@ -20,7 +20,8 @@ struct TableCodePage {
 };
 
 // The code page the table file names, by a .cpg file beside it first, then
-// by its language-driver byte (header byte 29).
+// by its language-driver byte (header byte 29); for a file of no name ("")
+// by the byte alone.
 TableCodePage TableEncoding(const std::string &file, unsigned char language_driver);
 
 // Why a value that must be UTF-8 is not, and what to do: what the file
