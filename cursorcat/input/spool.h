@@ -14,7 +14,7 @@ struct Input {
   std::string path;        // the name itself, or the spool's path
   bool spooled = false;
   std::string read_error;  // why reading the stream failed; "" when it did not
-  std::string failure;     // why no spool could be made; "" when it was
+  std::string failure;     // why no whole spool could be made; "" when it was
 };
 
 // Takes name ("-" for standard input) as it is when it is a regular file,
@@ -24,7 +24,8 @@ struct Input {
 // stops once the rest cannot change what cursorcat prints: past the first
 // 8192 bytes of a CSV line, which end the rows, or after the first 8192
 // bytes of a table whose header the plug-in refuses. When a read fails the
-// spool keeps the whole lines, or records, before it. The spool is removed
+// spool is cut to the whole lines, or records, before it; a cut that fails
+// is a failure of the spool. The spool is removed
 // at exit and on SIGINT, SIGTERM, SIGHUP and SIGPIPE (console control
 // events on Windows); on Linux its name is gone as soon as it is made.
 Input PrepareInput(const std::string &name, const std::string &format);
