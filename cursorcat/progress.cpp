@@ -16,10 +16,10 @@ namespace cursorcat {
 
 namespace {
 
-// A count of bytes as a person reads it: "512 bytes", "1.5 MB".
+// A count of bytes as a person reads it: "512 bytes", "1.5 MiB" (units of 1024).
 std::string ByteText(int64_t bytes) {
   if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-  const char *units[] = {"KB", "MB", "GB", "TB", "PB"};
+  const char *units[] = {"KiB", "MiB", "GiB", "TiB", "PiB"};
   double value = static_cast<double>(bytes) / 1024;
   int unit = 0;
   for (; value >= 1024 && unit + 1 < 5; unit++) value /= 1024;

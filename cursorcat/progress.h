@@ -20,7 +20,7 @@ struct ProgressFigures {
 };
 
 // The line for the figures, without a line end:
-// "cursorcat: 1.5 MB of 3.0 MB read (50%), 20000 rows".
+// "cursorcat: 1.5 MiB of 3.0 MiB read (50%), 20000 rows".
 std::string ProgressLine(const ProgressFigures &figures);
 
 // Whether the stream is a terminal: on Windows a console (a character

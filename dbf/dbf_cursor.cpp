@@ -43,18 +43,16 @@ void ReleaseState(DBFCursorState *s) {
   free(s);
 }
 
-// Takes each field's first and last byte from the descriptors; false when
-// a field would reach past the record.
-bool LayOutFields(DBFCursorState *s) {
+// Takes each field's first and last byte from the descriptors, which the
+// open check found inside the record.
+void LayOutFields(DBFCursorState *s) {
   DBFFieldWalk walk;
   for (int32_t i = 0; i < s->column_count; i++) {
     DBFFieldPlace place;
-    if (!DBFNextField(s->input.bytes, i, s->record_length, &walk, &place))
-      return false;
+    DBFNextField(s->input.bytes, i, s->record_length, &walk, &place);
     s->columns[i] = {static_cast<uint16_t>(place.offset),
                      static_cast<uint16_t>(place.offset + place.width - 1)};
   }
-  return true;
 }
 
 // Makes one host string per column name: the name bytes before the first
@@ -69,18 +67,17 @@ bool BuildColumnNames(DBFCursorState *s) {
   return true;
 }
 
-// Reads the header and the column catalogue from the first read.
+// Reads the header and the column catalogue from the first read, once
+// the open check passes it.
 bool ReadCatalogue(DBFCursorState *s, int32_t *header_length) {
   ReadBuffer *in = &s->input;
   ReadBufferRefill(in);
-  DBFHeaderNumbers numbers;
-  if (in->failed ||
-      DBFReadHeaderNumbers(in->bytes, in->fill, &numbers) != kDBFHeaderFits)
-    return false;
-  *header_length = numbers.header_length;
-  s->record_length = static_cast<int16_t>(numbers.record_length);
-  int32_t count = DBFCountDescriptors(in->bytes, in->fill, *header_length);
-  if (count < 0) return false;
+  if (in->failed) return false;
+  const DBFOpenVerdict verdict = DBFCheckOpen(in->bytes, in->fill);
+  if (verdict.problem != kDBFOpens) return false;
+  *header_length = verdict.numbers.header_length;
+  s->record_length = static_cast<int16_t>(verdict.numbers.record_length);
+  const int32_t count = verdict.field_count;
   if (count > 0) {
     s->column_names =
         static_cast<HostString *>(calloc(count, sizeof(HostString)));
@@ -88,7 +85,8 @@ bool ReadCatalogue(DBFCursorState *s, int32_t *header_length) {
     if (!s->column_names || !s->columns) return false;
   }
   s->column_count = count;
-  return LayOutFields(s) && BuildColumnNames(s);
+  LayOutFields(s);
+  return BuildColumnNames(s);
 }
 
 // The cursor state behind a callback's state pointer.

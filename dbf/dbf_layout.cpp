@@ -9,27 +9,51 @@ int32_t ReadInt16(const unsigned char *p) {
   return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
 }
 
-}  // namespace
-
-uint32_t DBFRecordCount(const unsigned char *bytes) {
-  const unsigned char *p = bytes + kDBFRecordCountAt;
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-const unsigned char *DBFDescriptor(const unsigned char *bytes, int32_t i) {
-  return bytes + kDBFHeaderSize + i * kDBFDescriptorSize;
-}
-
-DBFHeaderCheck DBFReadHeaderNumbers(const unsigned char *bytes, uint32_t count,
-                                    DBFHeaderNumbers *out) {
+// Takes the header numbers from the first count bytes of a table and
+// checks them against the open limits.
+DBFOpenProblem ReadHeaderNumbers(const unsigned char *bytes, uint32_t count,
+                                 DBFHeaderNumbers *out) {
   if (count < kDBFHeaderSize) return kDBFHeaderShort;
   out->header_length = ReadInt16(bytes + kDBFHeaderLengthAt);
   out->record_length = ReadInt16(bytes + kDBFRecordLengthAt);
   if (out->header_length < kDBFHeaderSize) return kDBFHeaderLengthBad;
   if (out->record_length <= 0 || out->record_length > kDBFMaxRecordLength)
     return kDBFRecordLengthBad;
-  return kDBFHeaderFits;
+  return kDBFOpens;
+}
+
+// Walks the fields of v's field list; the first that ends past the record
+// goes into *v.
+void CheckFields(const unsigned char *bytes, DBFOpenVerdict *v) {
+  DBFFieldWalk walk;
+  for (int32_t i = 0; i < v->field_count; i++) {
+    DBFFieldPlace place;
+    if (DBFNextField(bytes, i, v->numbers.record_length, &walk, &place)) continue;
+    v->problem = kDBFFieldPastRecord;
+    v->field = i;
+    v->field_end = walk.next_offset;
+    return;
+  }
+}
+
+}  // namespace
+
+DBFOpenVerdict DBFCheckOpen(const unsigned char *bytes, uint32_t count) {
+  DBFOpenVerdict v = {kDBFOpens, {0, 0}, 0, 0, 0};
+  v.problem = ReadHeaderNumbers(bytes, count, &v.numbers);
+  if (v.problem != kDBFOpens) return v;
+  v.field_count = DBFCountDescriptors(bytes, count, v.numbers.header_length);
+  if (v.field_count < 0) {
+    v.problem = kDBFFieldListCut;
+    v.field_count = 0;
+    return v;
+  }
+  CheckFields(bytes, &v);
+  return v;
+}
+
+const unsigned char *DBFDescriptor(const unsigned char *bytes, int32_t i) {
+  return bytes + kDBFHeaderSize + i * kDBFDescriptorSize;
 }
 
 int32_t DBFCountDescriptors(const unsigned char *bytes, uint32_t count,

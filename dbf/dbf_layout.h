@@ -1,11 +1,12 @@
 // The dBase header as the table cursor reads it: the offsets of the header
-// numbers, the open limits and the walk over the field descriptors. Both the
-// plug-in's open and cursorcat's refusal reasons are built on these, so the
-// two cannot disagree about a table.
+// numbers, the open check and the walk over the field descriptors. The
+// plug-in's open refuses a table by the check's verdict, and cursorcat words
+// its refusal from the same verdict, so the two cannot disagree about a
+// table.
 //
 // File layout as read (little-endian):
-//   byte 0       version: not consulted by the cursor; cursorcat names the
-//                versions whose descriptors are not the 32-byte kind
+//   byte 0       version: not consulted by the cursor; cursorcat names it
+//                and its descriptor size (dbf_header_facts.h)
 //   byte 1..3    date of the last update, YY (from 1900) MM DD: not consulted
 //   byte 4..7    number of records: not consulted, rows end with the data;
 //                cursorcat compares it with the records found
@@ -49,23 +50,31 @@ struct DBFHeaderNumbers {
   int32_t record_length;  // signed 16-bit in the file
 };
 
-// What the header numbers say of a table: it may open, or the first rule
-// it breaks.
-enum DBFHeaderCheck {
-  kDBFHeaderFits,
+// The first open rule a table breaks, or kDBFOpens.
+enum DBFOpenProblem {
+  kDBFOpens,
   kDBFHeaderShort,        // fewer than 32 bytes
   kDBFHeaderLengthBad,    // below 32
   kDBFRecordLengthBad,    // not 1 to 8000
+  kDBFFieldListCut,       // the field list runs past the bytes read
+  kDBFFieldPastRecord,    // a field ends past the record
 };
 
-// Takes the header numbers from the first count bytes of a table and
-// checks them against the open limits.
-DBFHeaderCheck DBFReadHeaderNumbers(const unsigned char *bytes, uint32_t count,
-                                    DBFHeaderNumbers *out);
+// What the open check finds in a table's first read: the problem and
+// where it is. The numbers are set unless the header is short; the field
+// count once the lengths pass.
+struct DBFOpenVerdict {
+  DBFOpenProblem problem;
+  DBFHeaderNumbers numbers;
+  int32_t field_count;  // descriptors in the field list
+  int32_t field;        // kDBFFieldPastRecord: the field's index, from 0
+  uint32_t field_end;   // kDBFFieldPastRecord: the record offset it ends at
+};
 
-// The number of records the header states (bytes 4 to 7); the first 32
-// bytes must be there.
-uint32_t DBFRecordCount(const unsigned char *bytes);
+// Checks the first count bytes of a table against the open rules, in the
+// order the open applies them: the header's size, its two lengths, the
+// field list's end, then each field inside the record.
+DBFOpenVerdict DBFCheckOpen(const unsigned char *bytes, uint32_t count);
 
 // Number of field descriptors in the first count bytes, or -1 when the
 // field list runs past them. The list ends at a 0x0D or where a descriptor

@@ -48,6 +48,14 @@ inline int32_t DBFNextRecord(ReadBuffer *in, uint32_t length) {
   return static_cast<int32_t>(record);
 }
 
+// The bytes of a file of size bytes that the record walk reaches: those up
+// to the end of its last whole record, or all of them when the file ends
+// inside its header.
+inline int64_t DBFWholeRecordsEnd(int64_t size, int32_t header_length, int32_t record_length) {
+  if (size < header_length) return size;
+  return size - (size - header_length) % record_length;
+}
+
 // Whether the record's flag byte marks it deleted.
 inline bool DBFRecordIsDeleted(const unsigned char *record) {
   return record[0] == kDBFDeletedFlag;

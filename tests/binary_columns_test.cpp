@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "binary_columns.h"
+#include "text/binary_columns.h"
 
 namespace {
 

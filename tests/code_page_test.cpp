@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "text_encoding.h"
+#include "text/encoding.h"
 
 #if !defined(_WIN32)
 #include <errno.h>

@@ -12,7 +12,7 @@
 
 #include <random>
 
-#include "file_checks.h"
+#include "checks/csv_checks.h"
 #include "holdings.h"
 #include "test_support.h"
 

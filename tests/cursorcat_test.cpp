@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <sstream>
 
-#include "csv_quoting.h"
-#include "file_checks.h"
+#include "checks/csv_checks.h"
+#include "checks/csv_quoting.h"
+#include "checks/dbf_checks.h"
+#include "checks/row_numbers.h"
 #include "one_shot_pipe.h"
 #include "test_support.h"
-#include "text_encoding.h"
+#include "text/encoding.h"
 
 #if !defined(_WIN32)
 #include <signal.h>
@@ -220,7 +222,9 @@ TEST(DbfRecordsTest, TheWalkCountsWhatTheCursorReads) {
 
 // The numbers of the rows: a table's record numbers, deleted ones counted,
 // and a CSV file's line numbers, empty lines and every kind of line end
-// counted; 0 after the last.
+// counted; 0 after the last. A header whose records have no bytes (the
+// table changed since the cursor opened it) numbers nothing: its walk
+// would never move on.
 TEST(RowNumbersTest, NumbersComeFromTheReaders) {
   testsupport::DbfTable t;
   t.fields = {{"N", 3}};
@@ -229,21 +233,27 @@ TEST(RowNumbersTest, NumbersComeFromTheReaders) {
   const std::string table = t.Bytes();
   ASSERT_TRUE(cursorcat::ReadDbfHeader(reinterpret_cast<const unsigned char *>(table.data()),
                                        table.size(), &header));
+  cursorcat::DbfHeader no_bytes = header;
+  no_bytes.record_length = 0;
   const struct {
     const char *format;
     std::string bytes;
-    std::vector<int64_t> numbers;
+    const cursorcat::DbfHeader &header;
+    std::vector<int64_t> numbers;  // empty: refused
   } cases[] = {
-      {"dbf", table, {2, 4, 0}},
-      {"csv", "\na\r\n\rb\n\nc", {2, 4, 6, 0}},
-      {"csv", "", {0}},
+      {"dbf", table, header, {2, 4, 0}},
+      {"dbf", table, no_bytes, {}},
+      {"csv", "\na\r\n\rb\n\nc", header, {2, 4, 6, 0}},
+      {"csv", "", header, {0}},
   };
   for (const auto &c : cases) {
+    SCOPED_TRACE(c.format + (" " + c.bytes));
     cursorcat::RowNumbers numbers;
-    ASSERT_TRUE(numbers.Open(testsupport::WriteTempFile("r.any", c.bytes), c.format, header));
+    ASSERT_EQ(numbers.Open(testsupport::WriteTempFile("r.any", c.bytes), c.format, c.header),
+              !c.numbers.empty());
     std::vector<int64_t> got;
     for (size_t i = 0; i < c.numbers.size(); i++) got.push_back(numbers.Next());
-    EXPECT_EQ(got, c.numbers) << c.format << " " << c.bytes;
+    EXPECT_EQ(got, c.numbers);
   }
 }
 

@@ -10,7 +10,8 @@
 #include <filesystem>
 #include <random>
 
-#include "file_checks.h"
+#include "checks/dbf_checks.h"
+#include "input/file_access.h"
 #include "holdings.h"
 #include "test_support.h"
 

@@ -23,14 +23,14 @@ TEST(ProgressLineTest, BytesPercentAndRows) {
   } cases[] = {
       {{0, -1, 0}, "cursorcat: 0 bytes read, 0 rows"},
       {{1, -1, 1}, "cursorcat: 1 byte read, 1 row"},
-      {{1023, 4096, 2}, "cursorcat: 1023 bytes of 4.0 KB read (24%), 2 rows"},
-      {{1536, 3072, 20000}, "cursorcat: 1.5 KB of 3.0 KB read (50%), 20000 rows"},
-      {{5 << 20, 10 << 20, 7}, "cursorcat: 5.0 MB of 10.0 MB read (50%), 7 rows"},
+      {{1023, 4096, 2}, "cursorcat: 1023 bytes of 4.0 KiB read (24%), 2 rows"},
+      {{1536, 3072, 20000}, "cursorcat: 1.5 KiB of 3.0 KiB read (50%), 20000 rows"},
+      {{5 << 20, 10 << 20, 7}, "cursorcat: 5.0 MiB of 10.0 MiB read (50%), 7 rows"},
       {{int64_t{3} << 30, int64_t{4} << 30, 62347751},
-       "cursorcat: 3.0 GB of 4.0 GB read (75%), 62347751 rows"},
-      {{int64_t{3} << 40, -1, 9}, "cursorcat: 3.0 TB read, 9 rows"},
+       "cursorcat: 3.0 GiB of 4.0 GiB read (75%), 62347751 rows"},
+      {{int64_t{3} << 40, -1, 9}, "cursorcat: 3.0 TiB read, 9 rows"},
       // An estimate past the size shows the whole; 0 bytes shows none.
-      {{5000, 4096, 3}, "cursorcat: 4.9 KB of 4.0 KB read (100%), 3 rows"},
+      {{5000, 4096, 3}, "cursorcat: 4.9 KiB of 4.0 KiB read (100%), 3 rows"},
       {{10, 0, 3}, "cursorcat: 10 bytes read, 3 rows"},
   };
   for (const auto &c : cases) EXPECT_EQ(ProgressLine(c.figures), c.line);
@@ -54,7 +54,7 @@ TEST(ProgressMeterTest, ShowsAfterTheDelayThenAtMostEveryRefresh) {
   d.meter.AddBytes(2048);
   d.meter.Look();
   ASSERT_EQ(d.written.size(), 1u);
-  EXPECT_EQ(d.written[0], "\rcursorcat: 2.0 KB of 100.0 KB read (2%), 0 rows");
+  EXPECT_EQ(d.written[0], "\rcursorcat: 2.0 KiB of 100.0 KiB read (2%), 0 rows");
   d.now = 1000 + ProgressMeter::kRefreshMs - 1;
   d.meter.Look();
   EXPECT_EQ(d.written.size(), 1u);
@@ -70,7 +70,7 @@ TEST(ProgressMeterTest, RowsLookAtTheClockEveryFewHundred) {
   EXPECT_TRUE(d.written.empty());
   d.meter.Row(10);
   ASSERT_EQ(d.written.size(), 1u);
-  EXPECT_EQ(d.written[0], "\rcursorcat: 2.5 KB read, 256 rows");
+  EXPECT_EQ(d.written[0], "\rcursorcat: 2.5 KiB read, 256 rows");
 }
 
 TEST(ProgressMeterTest, AShorterLineCoversTheLongerAndClearErasesIt) {
@@ -79,13 +79,13 @@ TEST(ProgressMeterTest, AShorterLineCoversTheLongerAndClearErasesIt) {
   d.meter.SetSize(4096);
   d.meter.AddBytes(4096);
   d.meter.Look();
-  const std::string first = "cursorcat: 4.0 KB of 4.0 KB read (100%), 0 rows";
+  const std::string first = "cursorcat: 4.0 KiB of 4.0 KiB read (100%), 0 rows";
   ASSERT_EQ(d.written.back(), "\r" + first);
   // Without the size the line is shorter: blanks cover the rest.
   d.meter.SetSize(-1);
   d.now += ProgressMeter::kRefreshMs;
   d.meter.Look();
-  const std::string second = "cursorcat: 4.0 KB read, 0 rows";
+  const std::string second = "cursorcat: 4.0 KiB read, 0 rows";
   ASSERT_EQ(d.written.size(), 2u);
   EXPECT_EQ(d.written[1], "\r" + second + std::string(first.size() - second.size(), ' '));
   d.meter.Clear();

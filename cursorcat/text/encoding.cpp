@@ -1,6 +1,6 @@
 // Character-set names, language-driver code pages and the decoder into
 // UTF-8, through the tables of code_pages.cpp.
-#include "text_encoding.h"
+#include "encoding.h"
 
 #include <ctype.h>
 
@@ -93,13 +93,18 @@ unsigned NextCodePoint(const CodePageTable &table, const unsigned char *p,
 
 }  // namespace
 
+std::string LowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char &c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
 bool ParseEncodingName(std::string_view text, Encoding *out) {
   while (!text.empty() && isspace(static_cast<unsigned char>(text.back())))
     text.remove_suffix(1);
   while (!text.empty() && isspace(static_cast<unsigned char>(text.front())))
     text.remove_prefix(1);
-  std::string name(text);
-  for (char &c : name) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  const std::string name = LowerAscii(text);
   for (size_t i = 0; i < kCodePageTableCount; i++)
     for (const char *const *n = kCodePageTables[i].names; *n; n++)
       if (name == *n) {

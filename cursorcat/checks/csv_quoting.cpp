@@ -2,9 +2,9 @@
 // its fields differ from this reader's.
 #include "csv_quoting.h"
 
-#include <algorithm>
+#include <string.h>
 
-#include "file_checks.h"
+#include <algorithm>
 
 namespace cursorcat {
 
@@ -21,6 +21,12 @@ bool AfterFileMark(const unsigned char *begin, const unsigned char *quote,
                    unsigned char before, int64_t line) {
   return line == 1 && before == '\n' && quote - begin == 3 &&
          FindByteOrderMark(begin, 3).length == 3;
+}
+
+// The first byte c in [p, end), or end.
+const unsigned char *FindByte(const unsigned char *p, const unsigned char *end, int c) {
+  const void *at = memchr(p, c, static_cast<size_t>(end - p));
+  return at ? static_cast<const unsigned char *>(at) : end;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // field descriptor's type and width.
 #include "binary_columns.h"
 
-#include "dbf_layout.h"
+#include "../../dbf/dbf_header_facts.h"
 
 namespace cursorcat {
 
@@ -10,17 +10,9 @@ namespace {
 
 enum { kMemoPointerWidth = 4 };
 
-// Whether the version byte (header byte 0) is one FoxPro writes: Visual
-// FoxPro (0x30; 0x31 with an autoincrement field; 0x32 with varchar or
-// varbinary fields), FoxPro 2 and FoxBASE with a memo file (0xF5, 0xFB).
-// Their I, Y, T, B fields and their 4-byte memo pointers are binary; a
+// Whether a field of this type and width holds binary bytes. In a FoxPro
+// table the I, Y, T, B fields and the 4-byte memo pointers are binary; a
 // dBase table's B or M field holds its memo block number as 10 digits.
-bool IsFoxPro(unsigned char version) {
-  return version == 0x30 || version == 0x31 || version == 0x32 ||
-         version == 0xF5 || version == 0xFB;
-}
-
-// Whether a field of this type and width holds binary bytes.
 bool IsBinaryField(bool foxpro, char type, int width) {
   if (type == '0') return true;  // _NullFlags: one bit per nullable field
   if (!foxpro) return false;
@@ -47,7 +39,7 @@ std::vector<int> BinaryFieldWidths(const unsigned char *bytes, size_t count,
                                    int32_t columns) {
   std::vector<int> widths(columns > 0 ? columns : 0, 0);
   if (count <= kDBFVersionByte) return widths;
-  bool foxpro = IsFoxPro(bytes[kDBFVersionByte]);
+  const bool foxpro = DBFFindVersion(bytes[kDBFVersionByte]).foxpro;
   for (int32_t i = 0; i < columns; i++) {
     const size_t end = kDBFHeaderSize + (static_cast<size_t>(i) + 1) * kDBFDescriptorSize;
     if (end > count) break;

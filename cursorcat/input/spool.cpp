@@ -1,6 +1,6 @@
 // Reading the input: regular files as they are, streams through a spool
 // file, and the removal of that spool on every way out.
-#include "input_spool.h"
+#include "spool.h"
 
 #include <errno.h>
 #include <signal.h>
@@ -11,8 +11,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "file_checks.h"
-#include "../csv/csv_scanner.h"
+#include "../../csv/csv_stream.h"
+#include "../../dbf/dbf_layout.h"
+#include "../../dbf/dbf_records.h"
+#include "file_access.h"
+#include "system_message.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -98,8 +101,9 @@ class SpoolFile {
   std::string Create(std::string *why);
   // Appends bytes; false, with *why set, when that fails.
   bool Write(const unsigned char *bytes, size_t count, std::string *why);
-  // Cuts the file to its first size bytes.
-  bool Truncate(int64_t size);
+  // Cuts the file to its first size bytes; false, with *why set, when that
+  // fails.
+  bool Truncate(int64_t size, std::string *why);
   // Ends the writing; on Linux the descriptor stays open, its path names it.
   void Finish();
 
@@ -152,10 +156,12 @@ bool SpoolFile::Write(const unsigned char *bytes, size_t count, std::string *why
   return true;
 }
 
-bool SpoolFile::Truncate(int64_t size) {
+bool SpoolFile::Truncate(int64_t size, std::string *why) {
   LARGE_INTEGER at;
   at.QuadPart = size;
-  return SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) && SetEndOfFile(file_);
+  if (SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) && SetEndOfFile(file_)) return true;
+  *why = "cannot truncate the spool file in " + dir_ + ": " + SystemMessage(GetLastError());
+  return false;
 }
 
 void SpoolFile::Finish() {
@@ -215,19 +221,21 @@ bool SpoolFile::Write(const unsigned char *bytes, size_t count, std::string *why
   return true;
 }
 
-bool SpoolFile::Truncate(int64_t size) { return ftruncate(fd_, size) == 0; }
+bool SpoolFile::Truncate(int64_t size, std::string *why) {
+  if (ftruncate(fd_, size) == 0) return true;
+  *why = "cannot truncate the spool file in " + dir_ + ": " + strerror(errno);
+  return false;
+}
 
 void SpoolFile::Finish() {}
 #endif
 
-// Bytes of a table's spool that make whole records, given its first bytes
-// and its size: all of them when the header does not tell.
+// Bytes of a table's spool that the record walk reaches, given its first
+// bytes and its size: all of them when the open refuses the table.
 int64_t WholeRecords(const std::vector<unsigned char> &head, int64_t size) {
-  DbfHeader h;
-  if (!ReadDbfHeader(head.data(), head.size(), &h) ||
-      !DbfRefusal(head.data(), head.size()).empty() || size < h.header_length)
-    return size;
-  return size - (size - h.header_length) % h.record_length;
+  const DBFOpenVerdict v = DBFCheckOpen(head.data(), static_cast<uint32_t>(head.size()));
+  if (v.problem != kDBFOpens) return size;
+  return DBFWholeRecordsEnd(size, v.numbers.header_length, v.numbers.record_length);
 }
 
 // Copies the stream into a spool file, as far as it can change the output.
@@ -239,34 +247,27 @@ Input Spool(FileReader *source, const std::string &format) {
   if (input.path.empty()) return input;
   std::vector<unsigned char> chunk(kChunkSize), head;
   const bool csv = format == "csv";
+  CSVRowsEnd rows;  // CSV: how far the bytes reach
   int64_t size = 0;
-  int64_t lines_end = 0;     // CSV: bytes up to the last line end
-  int64_t line_length = 0;   // CSV: bytes since it
   for (bool more = true; more;) {
     int64_t got = source->Read(chunk.data(), chunk.size());
     if (got <= 0) {
       if (got < 0) {
         input.read_error = source->error();
-        spool.Truncate(csv ? lines_end : WholeRecords(head, size));
+        spool.Truncate(csv ? CSVBytesBeforeFailedRead(rows) : WholeRecords(head, size),
+                       &input.failure);
       }
       break;
     }
     size_t take = static_cast<size_t>(got);
     if (csv) {
-      for (size_t i = 0; i < take; i++) {
-        if (chunk[i] == '\r' || chunk[i] == '\n') {
-          line_length = 0;
-          lines_end = size + static_cast<int64_t>(i) + 1;
-        } else if (++line_length > kCSVMaxLine) {  // the rows end here
-          take = i + 1;
-          more = false;
-          break;
-        }
-      }
+      take = CSVTakeBytes(&rows, chunk.data(), take);
+      more = !CSVRowsEnded(rows);
     } else if (head.size() < kHeadSize) {
       size_t n = std::min(take, kHeadSize - head.size());
       head.insert(head.end(), chunk.begin(), chunk.begin() + n);
-      more = head.size() < kHeadSize || DbfRefusal(head.data(), head.size()).empty();
+      more = head.size() < kHeadSize ||
+             DBFCheckOpen(head.data(), static_cast<uint32_t>(head.size())).problem == kDBFOpens;
     }
     if (!spool.Write(chunk.data(), take, &input.failure)) break;
     size += static_cast<int64_t>(take);
@@ -276,79 +277,6 @@ Input Spool(FileReader *source, const std::string &format) {
 }
 
 }  // namespace
-
-FileReader::~FileReader() {
-  if (!owned_) return;
-#if defined(_WIN32)
-  CloseHandle(reinterpret_cast<HANDLE>(handle_));
-#else
-  close(static_cast<int>(handle_));
-#endif
-}
-
-#if defined(_WIN32)
-bool FileReader::Open(const std::string &path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    error_ = SystemMessage(GetLastError());
-    return false;
-  }
-  handle_ = reinterpret_cast<intptr_t>(h);
-  owned_ = true;
-  return true;
-}
-
-void FileReader::OpenStandardInput() {
-  handle_ = reinterpret_cast<intptr_t>(GetStdHandle(STD_INPUT_HANDLE));
-}
-
-bool FileReader::IsStream() const {
-  DWORD type = GetFileType(reinterpret_cast<HANDLE>(handle_));
-  return type != FILE_TYPE_DISK;
-}
-
-int64_t FileReader::Read(void *buffer, size_t size) {
-  DWORD got = 0;
-  if (ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, static_cast<DWORD>(size),
-               &got, nullptr))
-    return got;
-  DWORD code = GetLastError();
-  if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
-  error_ = SystemMessage(code);
-  return -1;
-}
-#else
-bool FileReader::Open(const std::string &path) {
-  int fd;
-  do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    error_ = strerror(errno);
-    return false;
-  }
-  handle_ = fd;
-  owned_ = true;
-  return true;
-}
-
-void FileReader::OpenStandardInput() { handle_ = 0; }
-
-bool FileReader::IsStream() const {
-  struct stat st;
-  return fstat(static_cast<int>(handle_), &st) == 0 && !S_ISREG(st.st_mode) &&
-         !S_ISDIR(st.st_mode);
-}
-
-int64_t FileReader::Read(void *buffer, size_t size) {
-  ssize_t got;
-  do got = read(static_cast<int>(handle_), buffer, size);
-  while (got < 0 && errno == EINTR);
-  if (got < 0) error_ = strerror(errno);
-  return got;
-}
-#endif
 
 Input PrepareInput(const std::string &name, const std::string &format) {
   FileReader source;
@@ -368,16 +296,6 @@ bool StopRequested() {
 #else
   return false;
 #endif
-}
-
-std::string ReadThrough(const std::string &path) {
-  FileReader file;
-  if (!file.Open(path) || file.IsStream()) return "";
-  std::vector<unsigned char> chunk(kChunkSize);
-  int64_t got;
-  while ((got = file.Read(chunk.data(), chunk.size())) > 0) {
-  }
-  return got < 0 ? file.error() : "";
 }
 
 }  // namespace cursorcat

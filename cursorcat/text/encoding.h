@@ -1,8 +1,8 @@
 // Character sets cursorcat decodes values from: names as people and .cpg
 // files write them, the code pages a dBase language-driver byte stands for,
 // the decoder into UTF-8 and a UTF-8 check.
-#ifndef VRIX_TEXT_ENCODING_H
-#define VRIX_TEXT_ENCODING_H
+#ifndef VRIX_ENCODING_H
+#define VRIX_ENCODING_H
 
 #include <stddef.h>
 
@@ -22,6 +22,9 @@ struct Encoding {
   std::string name;   // as messages show it, e.g. "cp1252"
   const CodePageTable *table = nullptr;
 };
+
+// The text with its ASCII letters in lower case, as names are compared.
+std::string LowerAscii(std::string_view text);
 
 // The character set a name stands for ("cp1252", "windows-1252", "1252",
 // "ANSI 1252", "ISO-8859-2", "88592", "latin1", "UTF-8", "GBK", ...), in
