@@ -18,7 +18,10 @@ namespace {
 // A mode as a bit of a set of modes.
 constexpr unsigned Bit(Mode mode) { return 1u << static_cast<unsigned>(mode); }
 
-// The modes that read a file.
+// The modes that read a file. --no-progress and --plugin-dir say how
+// cursorcat runs rather than what it prints, and a script or an alias
+// passes them every time, so they are taken in every one of these modes,
+// even where the mode shows no progress line and loads no plug-in.
 constexpr unsigned kRowModes = Bit(Mode::kRows) | Bit(Mode::kCount);
 constexpr unsigned kFileModes = kRowModes | Bit(Mode::kInfo);
 
@@ -119,11 +122,11 @@ const Flag kFlags[] = {
      [](const std::string &value, Reading *r) {
        return TakeRowCount("--limit", value, &r->settings->limit);
      }},
-    {"--no-progress", nullptr, kRowModes, Mode::kRows,
+    {"--no-progress", nullptr, kFileModes, Mode::kRows,
      "no progress line; one shows on stderr, when it is a\nterminal, after a second of "
      "reading rows",
      [](const std::string &, Reading *r) { return r->no_progress = true; }},
-    {"--plugin-dir", "DIR", kRowModes, Mode::kRows,
+    {"--plugin-dir", "DIR", kFileModes, Mode::kRows,
      "where the plug-ins are (default: beside cursorcat,\nelse " VRIX_PLUGIN_DIR_FROM_BIN
      " from its folder)",
      [](const std::string &value, Reading *r) {
