@@ -4,9 +4,10 @@
 # chooses, writes the generated files once in build-bench/files/, and
 # runs both on them on each mask path this processor has (AVX2, SSSE3,
 # words; VRIX_BENCH_PATHS names others), the Windows one under Wine:
-# floor, full scan and replay of each file in interleaved rounds (7 on
-# Linux, 5 under Wine), scan / (floor + replay) and the plug-in's own time
-# per byte, and the peak memory of a scan of a 1 MB and a full-size file.
+# floor, full scan, replay and the design-floor stand-in of each file in
+# interleaved rounds (7 on Linux, 5 under Wine), scan / (floor + replay),
+# stand-in / (floor + replay) and the plug-in's own time per byte, and the
+# peak memory of a scan of a 1 MB and a full-size file.
 # Ends with every path's figures on both platforms side by side, joined
 # from the tab-separated summaries the runs write. The files are removed at
 # the end. VRIX_BENCH_MB chooses the file size; extra arguments go to every
@@ -68,7 +69,8 @@ for path in "${paths[@]}"; do
 done
 
 # Every run side by side, each summary's columns found by their names; the
-# path and platform come from the summary's file name.
+# path and platform come from the summary's file name. Below each file's
+# paths, the design's floor: the stand-in cursor's time over floor + replay.
 echo "scan / (floor + replay) of each mask path, both platforms from this run"
 echo
 summaries=()
@@ -87,6 +89,7 @@ awk -F'\t' '
     file = $col["what"]
     if (!(file in known)) { known[file] = 1; order[++n] = file }
     ratio[os, path, file] = $col["scan_over_floor_replay"]
+    if (!((os, file) in floor)) design[os, file] = $col["stand_in_over_floor_replay"]
     own[os, path, file] = $col["own_ns_per_byte"]
     target[os] = $col["target"]
     platform[os] = $col["platform"]
@@ -102,11 +105,15 @@ awk -F'\t' '
     printf "| file | path | %s | %s | own ns/byte, Linux | own ns/byte, Wine |\n",
            platform["linux"], platform["windows"]
     print "|---|---|---:|---:|---:|---:|"
-    for (i = 1; i <= n; i++)
+    for (i = 1; i <= n; i++) {
       for (j = 1; j <= np; j++) {
         f = order[i]; p = paths[j]
-        printf "| %s | %s | %s | %s | %.2f | %.2f |\n", f, p,
+        printf "| %s | %s | %s | %s | %.2f | %.2f |\n", j == 1 ? f : "", p,
                verdict("linux", p, f), verdict("windows", p, f),
                own["linux", p, f], own["windows", p, f]
       }
+      # The stand-in makes no use of the path: its figure of the first run.
+      printf "| | design floor | %.2f | %.2f | | |\n", design["linux", f],
+             design["windows", f]
+    }
   }' "${summaries[@]}"
