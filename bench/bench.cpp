@@ -3,8 +3,8 @@
 // in the same process against two costs no plug-in can remove: the read
 // floor (the same file read forward in 8192-byte _lread calls that touch
 // nothing) and the replay (a do-nothing cursor handing the host the same
-// values, row by row in file order, through the same callbacks, the host
-// taking each into a string of its own); beside them the design's floor,
+// values, row by row in file order, through the same callbacks and
+// copies); beside them the design's floor,
 // a stand-in cursor that makes the plug-in's reads and hands out its
 // values without looking at a byte; and the peak memory of a scan of a
 // small and a large file. Builds for Linux and for Windows (run under Wine
@@ -39,18 +39,21 @@ namespace fs = std::filesystem;
 
 const char kUsage[] =
     "usage: vrix_bench [--dir=DIR] [--mb=N] [--rounds=N] [--reuse]\n"
-    "                  [--summary=FILE]\n"
+    "                  [--strings] [--summary=FILE]\n"
     "       vrix_bench --generate [--dir=DIR] [--mb=N]\n"
     "       vrix_bench --scan=FILE\n"
     "\n"
     "Writes the benchmark files (N MB each, default 64, and 1 MB ones) in\n"
     "DIR (default: files/ in the build folder), then times the read floor,\n"
-    "a full scan and the replay of each file in N interleaved rounds\n"
+    "a full scan, the replay and the design-floor stand-in of each file in\n"
+    "N interleaved rounds\n"
     "(default 7), and prints the medians and the peak memory of a scan.\n"
     "--reuse scans the files already in DIR (written by an earlier run,\n"
     "such as the other platform's) instead of writing them. --summary\n"
     "also writes the figures to FILE as tab-separated columns under a line\n"
-    "of their names. --generate only writes the files; --scan makes one\n"
+    "of their names. --strings makes the host take each value into a\n"
+    "string object of its own instead of copying it to one buffer.\n"
+    "--generate only writes the files; --scan makes one\n"
     "full scan of FILE and prints the peak memory of its process in KB.\n";
 
 struct Options {
@@ -93,17 +96,27 @@ uint64_t ReadFloor(const std::string &path) {
   return total;
 }
 
-// Takes a value as a host takes it, into a string object of its own: a
-// copy, and for a value longer than the object's own room (15 bytes in
-// libstdc++) a heap allocation and its release. A copy into one scratch
-// buffer costs far less than that on long values, and so counts the
-// plug-in's share of a scan of 4 KB lines too high (docs/benchmark.md).
-// The string is handed to an empty asm statement, so the compiler cannot
-// leave it out.
-size_t TakeValue(const char *bytes, int32_t length) {
-  std::string value(bytes, static_cast<size_t>(length));
-  __asm__ volatile("" : : "r"(value.data()) : "memory");
-  return value.size();
+// Where each value is copied, as the host copies it into its own string.
+unsigned char g_scratch[1 << 16];
+// Whether the host takes each value into a string object of its own
+// instead (--strings).
+bool g_value_strings = false;
+
+// Takes a value as the host does: a copy into the scratch buffer, after
+// the row's values before it (*at bytes); with --strings, into a string
+// object of its own, for a value longer than the object's own room (15
+// bytes in libstdc++) a heap allocation and its release, as a host whose
+// strings are heap objects pays. That string goes to an empty asm
+// statement, so the compiler cannot leave it out.
+void TakeValue(const char *bytes, int32_t length, size_t *at) {
+  if (g_value_strings) {
+    std::string value(bytes, static_cast<size_t>(length));
+    __asm__ volatile("" : : "r"(value.data()) : "memory");
+    return;
+  }
+  if (*at + static_cast<size_t>(length) > sizeof g_scratch) *at = 0;
+  memcpy(g_scratch + *at, bytes, static_cast<size_t>(length));
+  *at += static_cast<size_t>(length);
 }
 
 // Asks the cursor for every value of every row through the definition's
@@ -111,12 +124,14 @@ size_t TakeValue(const char *bytes, int32_t length) {
 void ScanCursor(const inprocess::CursorSlots &d, void *state, ScanCount *n) {
   *n = ScanCount{};
   while (d.next_row(state)) {
+    size_t at = 0;
     for (int32_t i = 0, count = d.column_count(state); i < count; i++) {
       const char *bytes;
       unsigned char type;
       int32_t length;
       d.column_value(state, i, &bytes, &type, &length);
-      n->value_bytes += TakeValue(bytes, length);
+      TakeValue(bytes, length, &at);
+      n->value_bytes += static_cast<size_t>(length);
       n->values++;
     }
     n->rows++;
@@ -652,9 +667,9 @@ const char kWhatTheFiguresMean[] =
     "        nothing: the reads no plug-in can do without.\n"
     "replay: a do-nothing cursor handing the host the same rows (each row's\n"
     "        column count and value lengths, the whole file in file order)\n"
-    "        through the same callbacks: the host's own cost.\n"
+    "        through the same callbacks and copies: the host's own cost.\n"
     "scan:   the plug-in opening the file and the host taking every value\n"
-    "        of every row, each into a string of its own.\n"
+    "        of every row, copying each out.\n"
     "stand-in: the design's floor, a cursor that makes the plug-in's reads\n"
     "        (its 8192-byte buffer, compacted and refilled in its free tail)\n"
     "        and hands the host the same values from that buffer, with no\n"
@@ -705,9 +720,10 @@ double OwnTimeOf(const std::vector<Timing> &timings, const char *name) {
 
 // Prints the throughput table from the timings.
 void PrintThroughput(const Options &o, const std::vector<Timing> &timings) {
-  printf("%s: %llu MB files, median of %d interleaved rounds\n\n%s\n",
+  printf("%s: %llu MB files, median of %d interleaved rounds%s\n\n%s\n",
          PlatformName().c_str(), static_cast<unsigned long long>(o.mb),
-         o.rounds, kWhatTheFiguresMean);
+         o.rounds, g_value_strings ? ", each value taken into a string" : "",
+         kWhatTheFiguresMean);
   printf("| file | floor MB/s | replay MB/s | scan MB/s | rows/s "
          "| scan / (floor + replay) | own ns/byte | target "
          "| stand-in MB/s | stand-in / (floor + replay) |\n");
@@ -797,6 +813,8 @@ bool ParseOptions(int argc, char **argv, Options *o) {
       o->rounds = atoi(arg.c_str() + 9);
     } else if (arg == "--reuse") {
       o->reuse = true;
+    } else if (arg == "--strings") {
+      g_value_strings = true;
     } else if (arg == "--generate") {
       o->generate_only = true;
     } else if (arg.rfind("--scan=", 0) == 0) {
