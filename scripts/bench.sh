@@ -99,7 +99,7 @@ awk -F'\t' '
     file = $col["what"]
     if (!(file in known)) { known[file] = 1; order[++n] = file }
     ratio[os, path, file] = $col["scan_over_floor_replay"]
-    if (!((os, file) in floor)) design[os, file] = $col["stand_in_over_floor_replay"]
+    if (path == paths[1]) design[os, file] = $col["stand_in_over_floor_replay"]
     own[os, path, file] = $col["own_ns_per_byte"]
     target[os] = $col["target"]
     platform[os] = $col["platform"]
@@ -118,7 +118,7 @@ awk -F'\t' '
     for (i = 1; i <= n; i++) {
       for (j = 1; j <= np; j++) {
         f = order[i]; p = paths[j]
-        printf "| %s | %s | %s | %s | %s | %.2f | %.2f |\n", j == 1 ? f : "", p,
+        printf "| %s | %s | %s | %.2f | %s | %.2f | %.2f |\n", j == 1 ? f : "", p,
                verdict("linux", p, f), ratio["strings", p, f],
                verdict("windows", p, f), own["linux", p, f], own["windows", p, f]
       }
