@@ -4,8 +4,11 @@
 // floor (the same file read forward in 8192-byte _lread calls that touch
 // nothing) and the replay (a do-nothing cursor handing the host the same
 // values, row by row in file order, through the same callbacks and
-// copies); and the peak memory of a scan of a small and a large file.
-// Builds for Linux and for Windows (run under Wine on Linux).
+// copies); beside them the design's floor,
+// a stand-in cursor that makes the plug-in's reads and hands out its
+// values without looking at a byte; and the peak memory of a scan of a
+// small and a large file. Builds for Linux and for Windows (run under Wine
+// on Linux).
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -25,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "../host/cursor_open.h"
 #include "../platform/lfile.h"
 #include "generate.h"
 #include "inprocess_host.h"
@@ -35,18 +39,21 @@ namespace fs = std::filesystem;
 
 const char kUsage[] =
     "usage: vrix_bench [--dir=DIR] [--mb=N] [--rounds=N] [--reuse]\n"
-    "                  [--summary=FILE]\n"
+    "                  [--strings] [--summary=FILE]\n"
     "       vrix_bench --generate [--dir=DIR] [--mb=N]\n"
     "       vrix_bench --scan=FILE\n"
     "\n"
     "Writes the benchmark files (N MB each, default 64, and 1 MB ones) in\n"
     "DIR (default: files/ in the build folder), then times the read floor,\n"
-    "a full scan and the replay of each file in N interleaved rounds\n"
+    "a full scan, the replay and the design-floor stand-in of each file in\n"
+    "N interleaved rounds\n"
     "(default 7), and prints the medians and the peak memory of a scan.\n"
     "--reuse scans the files already in DIR (written by an earlier run,\n"
     "such as the other platform's) instead of writing them. --summary\n"
     "also writes the figures to FILE as tab-separated columns under a line\n"
-    "of their names. --generate only writes the files; --scan makes one\n"
+    "of their names. --strings makes the host take each value into a\n"
+    "string object of its own instead of copying it to one buffer.\n"
+    "--generate only writes the files; --scan makes one\n"
     "full scan of FILE and prints the peak memory of its process in KB.\n";
 
 struct Options {
@@ -67,8 +74,6 @@ struct ScanCount {
   uint64_t value_bytes = 0;
 };
 
-// Where each value is copied, as the host copies it into its own string.
-unsigned char g_scratch[1 << 16];
 
 // Seconds since an arbitrary start.
 double Now() {
@@ -91,8 +96,31 @@ uint64_t ReadFloor(const std::string &path) {
   return total;
 }
 
+// Where each value is copied, as the host copies it into its own string.
+unsigned char g_scratch[1 << 16];
+// Whether the host takes each value into a string object of its own
+// instead (--strings).
+bool g_value_strings = false;
+
+// Takes a value as the host does: a copy into the scratch buffer, after
+// the row's values before it (*at bytes); with --strings, into a string
+// object of its own, for a value longer than the object's own room (15
+// bytes in libstdc++) a heap allocation and its release, as a host whose
+// strings are heap objects pays. That string goes to an empty asm
+// statement, so the compiler cannot leave it out.
+void TakeValue(const char *bytes, int32_t length, size_t *at) {
+  if (g_value_strings) {
+    std::string value(bytes, static_cast<size_t>(length));
+    __asm__ volatile("" : : "r"(value.data()) : "memory");
+    return;
+  }
+  if (*at + static_cast<size_t>(length) > sizeof g_scratch) *at = 0;
+  memcpy(g_scratch + *at, bytes, static_cast<size_t>(length));
+  *at += static_cast<size_t>(length);
+}
+
 // Asks the cursor for every value of every row through the definition's
-// slots, as the host does, copying each value into the scratch buffer.
+// slots, as the host does, taking each (TakeValue).
 void ScanCursor(const inprocess::CursorSlots &d, void *state, ScanCount *n) {
   *n = ScanCount{};
   while (d.next_row(state)) {
@@ -102,12 +130,10 @@ void ScanCursor(const inprocess::CursorSlots &d, void *state, ScanCount *n) {
       unsigned char type;
       int32_t length;
       d.column_value(state, i, &bytes, &type, &length);
-      if (at + static_cast<size_t>(length) > sizeof g_scratch) at = 0;
-      memcpy(g_scratch + at, bytes, static_cast<size_t>(length));
-      at += static_cast<size_t>(length);
+      TakeValue(bytes, length, &at);
+      n->value_bytes += static_cast<size_t>(length);
       n->values++;
     }
-    n->value_bytes += at;
     n->rows++;
   }
 }
@@ -120,6 +146,18 @@ bool Scan(inprocess::Plugin &plugin, const std::string &path, ScanCount *n) {
   return true;
 }
 
+// Where each row lies in the file and each value in its row, as the
+// plug-in gives them: what the design-floor stand-in below needs to make
+// the plug-in's reads and hand out the same values from its own buffer.
+struct RowLayout {
+  uint32_t first_row = 0;        // offset of the first row or record
+  uint32_t lead = 0;             // bytes of a row before its first value
+  std::vector<uint32_t> passed;  // bytes passed before each row: deleted
+                                 // records, empty lines
+  std::vector<uint16_t> spans;   // each row's bytes, its line end included
+  std::vector<uint16_t> offsets; // each value's first byte in its row
+};
+
 // A cursor of the benchmark's own that replays a file's values: as many
 // rows as the file has, each with the column count and value lengths the
 // plug-in gave, in file order. It does no scanning, so a scan of it times
@@ -128,6 +166,7 @@ bool Scan(inprocess::Plugin &plugin, const std::string &path, ScanCount *n) {
 struct Replay {
   std::vector<uint8_t> counts;    // values of each row
   std::vector<uint16_t> lengths;  // of every value, row after row
+  RowLayout layout;               // for the stand-in below
   size_t next_row = 0;
   size_t first_value = 0;  // of the current row in lengths
   int32_t count = 0;       // values of the current row
@@ -156,52 +195,222 @@ int32_t ReplayColumnCount(void *state) { return ReplayOf(state)->count; }
 void ReplayColumnValue(void *state, int32_t column, const char **value,
                        unsigned char *type, int32_t *length) {
   Replay *r = ReplayOf(state);
-  const char *bytes = nullptr;
-  unsigned char code = 0;
-  int32_t n = 0;
-  if (column >= 0 && column < r->count) {
-    bytes = reinterpret_cast<const char *>(r->bytes);
-    n = r->lengths[r->first_value + static_cast<size_t>(column)];
-    code = ColumnTypeText;
-  }
-  if (value) *value = bytes;
-  if (type) *type = code;
-  if (length) *length = n;
+  if (column < 0 || column >= r->count)
+    return WriteColumnValue(nullptr, 0, 0, value, type, length);
+  WriteColumnValue(reinterpret_cast<const char *>(r->bytes), ColumnTypeText,
+                   r->lengths[r->first_value + static_cast<size_t>(column)],
+                   value, type, length);
 }
 
-const DBCursorDefinition kReplayDefinition = {
-    .version = 0,
-    .reserved = 0,
-    .close = nullptr,
-    .column_count = ReplayColumnCount,
-    .column_name = nullptr,
-    .slot3 = nullptr,
-    .column_value = ReplayColumnValue,
-    .slot5 = nullptr,
-    .next_row = ReplayNextRow,
-    .slots7to18 = {},
-};
+// The definition of one of the benchmark's own cursors, which the host
+// only reads rows and values from.
+constexpr DBCursorDefinition ReadOnlyDefinition(CursorColumnCountFn column_count,
+                                                CursorColumnValueFn column_value,
+                                                CursorNextRowFn next_row) {
+  return {.version = 0,
+          .reserved = 0,
+          .close = nullptr,
+          .column_count = column_count,
+          .column_name = nullptr,
+          .slot3 = nullptr,
+          .column_value = column_value,
+          .slot5 = nullptr,
+          .next_row = next_row,
+          .slots7to18 = {}};
+}
+
+const DBCursorDefinition kReplayDefinition =
+    ReadOnlyDefinition(ReplayColumnCount, ReplayColumnValue, ReplayNextRow);
+
+// Where a value lies from its row's first value on: a row's values lie in
+// order inside the row's bytes in the plug-in's buffer. 0 for one that
+// does not (an empty value may point anywhere).
+uint16_t OffsetInRow(const char *first, const char *value) {
+  const ptrdiff_t offset = value - first;
+  return offset > 0 && offset < 8192 ? static_cast<uint16_t>(offset) : 0;
+}
 
 // Keeps the column count of every row and the length of every value the
-// plug-in gives for the file: two bytes a value, a byte a row.
+// plug-in gives for the file, two bytes a value, a byte a row, and where
+// each value lies in its row.
 bool CaptureReplay(inprocess::Plugin &plugin, const std::string &path,
                    Replay *r) {
   auto cursor = plugin.OpenCursor(path);
   if (!cursor) return false;
   r->counts.clear();
   r->lengths.clear();
+  r->layout.offsets.clear();
   Rewind(r);
   while (cursor->Next()) {
     const int32_t n = cursor->ColumnCount();
     if (n > UINT8_MAX) return false;
     r->counts.push_back(static_cast<uint8_t>(n));
+    const char *first = n > 0 ? cursor->ColumnValue(0).bytes : nullptr;
     for (int32_t i = 0; i < n; i++) {
-      const int32_t length = cursor->ColumnValue(i).length;
-      if (length > UINT16_MAX) return false;
-      r->lengths.push_back(static_cast<uint16_t>(length));
+      const inprocess::Value v = cursor->ColumnValue(i);
+      if (v.length > UINT16_MAX) return false;
+      r->lengths.push_back(static_cast<uint16_t>(v.length));
+      r->layout.offsets.push_back(OffsetInRow(first, v.bytes));
     }
   }
   return !r->counts.empty();
+}
+
+// The whole file, or an empty string when it cannot be read.
+std::string FileBytes(const std::string &path) {
+  std::string bytes;
+  FILE *in = fopen(path.c_str(), "rb");
+  if (!in) return bytes;
+  char piece[1 << 16];
+  size_t got;
+  while ((got = fread(piece, 1, sizeof piece, in)) > 0) bytes.append(piece, got);
+  fclose(in);
+  return bytes;
+}
+
+// Adds a row of span bytes, after the *passed bytes since the row before.
+void AddRow(RowLayout *l, uint64_t *passed, uint64_t span) {
+  l->passed.push_back(static_cast<uint32_t>(*passed));
+  l->spans.push_back(static_cast<uint16_t>(span));
+  *passed = 0;
+}
+
+// The rows of a generated dBase table: whole records from the header's
+// length on (bytes 8-9, the record length at 10-11), those flagged '*'
+// passed.
+void LayOutRecords(const std::string &bytes, RowLayout *l) {
+  auto u16 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) |
+                                 static_cast<uint8_t>(bytes[at + 1]) << 8);
+  };
+  if (bytes.size() < 32) return;
+  const uint32_t header = u16(8), record = u16(10);
+  l->first_row = header;
+  l->lead = 1;  // the deletion flag
+  uint64_t passed = 0;
+  for (size_t at = header; record > 0 && at + record <= bytes.size(); at += record)
+    if (bytes[at] == '*') passed += record;
+    else AddRow(l, &passed, record);
+}
+
+// The rows of a generated CSV file: its non-empty lines, each with its LF.
+void LayOutLines(const std::string &bytes, RowLayout *l) {
+  uint64_t passed = 0;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end = bytes.find('\n', at);
+    end = end == std::string::npos ? bytes.size() : end + 1;
+    if (end - at == 1 && bytes[at] == '\n') passed += 1;
+    else AddRow(l, &passed, end - at);
+    at = end;
+  }
+}
+
+// Whether each row's values, as the replay keeps them, lie inside the row.
+bool ValuesInsideRows(const Replay &r) {
+  size_t v = 0;
+  for (size_t row = 0; row < r.counts.size(); row++)
+    for (int i = 0; i < r.counts[row]; i++, v++)
+      if (r.layout.lead + r.layout.offsets[v] + r.lengths[v] > r.layout.spans[row])
+        return false;
+  return true;
+}
+
+// Where the rows of the file lie, the rows the plug-in gave; false when
+// the file holds other rows than r's.
+bool LayOutRows(const std::string &path, bool dbf, Replay *r) {
+  RowLayout &l = r->layout;
+  l.passed.clear();
+  l.spans.clear();
+  const std::string bytes = FileBytes(path);
+  if (dbf) LayOutRecords(bytes, &l);
+  else LayOutLines(bytes, &l);
+  return l.spans.size() == r->counts.size() && ValuesInsideRows(*r);
+}
+
+// The design's floor: a cursor of the benchmark's own that makes the
+// plug-in's reads, through an 8192-byte buffer compacted and refilled in
+// its free tail as the plug-in's is, and hands the host the same values,
+// each where it lies in its row in that buffer, without looking at a
+// byte. Timed through the same loop, it is what any plug-in of this
+// design costs: its reads, its compactions and the host's side.
+struct StandIn {
+  const Replay *rows;
+  HFILE file;
+  unsigned char *bytes;  // 8192, as the plug-in's buffer
+  uint32_t scan = 0, fill = 0;
+  size_t next_row = 0, first_value = 0;
+  int32_t count = 0;
+  const char *row = nullptr;  // the current row's first value
+};
+
+StandIn *StandInOf(void *state) { return static_cast<StandIn *>(state); }
+
+// Moves the unread bytes to the front and reads into the free tail, all
+// of it in one _lread; false at the end of the file or on a failed read.
+bool Refill(StandIn *s) {
+  memmove(s->bytes, s->bytes + s->scan, s->fill - s->scan);
+  s->fill -= s->scan;
+  s->scan = 0;
+  const UINT got = _lread(s->file, s->bytes + s->fill, 8192 - s->fill);
+  if (got == 0 || got == static_cast<UINT>(HFILE_ERROR)) return false;
+  s->fill += got;
+  return true;
+}
+
+// Passes n bytes, refilling as they run out; false when the file ends.
+bool Pass(StandIn *s, uint32_t n) {
+  while (n > s->fill - s->scan) {
+    n -= s->fill - s->scan;
+    s->scan = s->fill;
+    if (!Refill(s)) return false;
+  }
+  s->scan += n;
+  return true;
+}
+
+unsigned char StandInNextRow(void *state) {
+  StandIn *s = StandInOf(state);
+  const RowLayout &l = s->rows->layout;
+  if (s->next_row == l.spans.size() || !Pass(s, l.passed[s->next_row]))
+    return 0;
+  const uint32_t span = l.spans[s->next_row];
+  while (span > s->fill - s->scan)
+    if (!Refill(s)) return 0;
+  s->row = reinterpret_cast<const char *>(s->bytes) + s->scan + l.lead;
+  s->scan += span;
+  s->first_value += static_cast<size_t>(s->count);
+  s->count = s->rows->counts[s->next_row++];
+  return 1;
+}
+
+int32_t StandInColumnCount(void *state) { return StandInOf(state)->count; }
+
+void StandInColumnValue(void *state, int32_t column, const char **value,
+                        unsigned char *type, int32_t *length) {
+  StandIn *s = StandInOf(state);
+  if (column < 0 || column >= s->count)
+    return WriteColumnValue(nullptr, 0, 0, value, type, length);
+  const size_t v = s->first_value + static_cast<size_t>(column);
+  WriteColumnValue(s->row + s->rows->layout.offsets[v], ColumnTypeText,
+                   s->rows->lengths[v], value, type, length);
+}
+
+const DBCursorDefinition kStandInDefinition =
+    ReadOnlyDefinition(StandInColumnCount, StandInColumnValue, StandInNextRow);
+
+// Opens the file as the plug-in does, with a zeroed 8192-byte buffer and
+// one first read, and scans the stand-in over it in full.
+bool ScanStandIn(const std::string &path, const Replay &rows, ScanCount *n) {
+  StandIn s{};
+  s.rows = &rows;
+  s.file = _lopen(path.c_str(), OF_READ);
+  if (s.file == HFILE_ERROR) return false;
+  s.bytes = static_cast<unsigned char *>(calloc(1, 8192));
+  const bool ok = s.bytes && Refill(&s) && Pass(&s, rows.layout.first_row);
+  if (ok) ScanCursor(inprocess::ReadCursorSlots(&kStandInDefinition), &s, n);
+  free(s.bytes);
+  _lclose(s.file);
+  return ok;
 }
 
 // Loads a plug-in from beside this executable, or exits.
@@ -387,14 +596,16 @@ struct Timing {
   std::vector<double> floor_seconds;
   std::vector<double> scan_seconds;
   std::vector<double> replay_seconds;
+  std::vector<double> stand_in_seconds;
   uint64_t file_bytes = 0;
   ScanCount count;
 };
 
 // The medians of one kind's timings and what follows from them.
 struct Figures {
-  double floor, scan, replay;  // seconds
+  double floor, scan, replay, stand_in;  // seconds
   double ratio;                // scan / (floor + replay)
+  double stand_in_ratio;       // stand-in / (floor + replay)
   double own_ns_per_byte;      // (scan - floor - replay) per byte
 };
 
@@ -403,12 +614,29 @@ Figures FiguresOf(const Timing &t) {
   f.floor = Median(t.floor_seconds);
   f.scan = Median(t.scan_seconds);
   f.replay = Median(t.replay_seconds);
+  f.stand_in = Median(t.stand_in_seconds);
   f.ratio = f.scan / (f.floor + f.replay);
+  f.stand_in_ratio = f.stand_in / (f.floor + f.replay);
   f.own_ns_per_byte = (f.scan - f.floor - f.replay) * 1e9 / t.file_bytes;
   return f;
 }
 
-// Times floor, scan and replay of one kind's file, in that order, once.
+// Times the design-floor stand-in over one kind's file once; exits when
+// it hands out other values than the plug-in.
+void TimeStandIn(const std::string &path, const Replay &rows, Timing *t) {
+  ScanCount n;
+  const double start = Now();
+  const bool ok = ScanStandIn(path, rows, &n);
+  t->stand_in_seconds.push_back(Now() - start);
+  if (!ok || n.values != t->count.values || n.value_bytes != t->count.value_bytes) {
+    fprintf(stderr, "vrix_bench: the stand-in over %s gave other values\n",
+            path.c_str());
+    exit(1);
+  }
+}
+
+// Times floor, scan, replay and stand-in of one kind's file, in that
+// order, once.
 void TimeRound(inprocess::Plugin &plugin, const std::string &path,
                Replay *replay, Timing *t) {
   double start = Now();
@@ -431,6 +659,7 @@ void TimeRound(inprocess::Plugin &plugin, const std::string &path,
   t->floor_seconds.push_back(floor_end - start);
   t->scan_seconds.push_back(scan_end - floor_end);
   t->replay_seconds.push_back(replay_end - scan_end);
+  TimeStandIn(path, *replay, t);
 }
 
 const char kWhatTheFiguresMean[] =
@@ -441,11 +670,17 @@ const char kWhatTheFiguresMean[] =
     "        through the same callbacks and copies: the host's own cost.\n"
     "scan:   the plug-in opening the file and the host taking every value\n"
     "        of every row, copying each out.\n"
+    "stand-in: the design's floor, a cursor that makes the plug-in's reads\n"
+    "        (its 8192-byte buffer, compacted and refilled in its free tail)\n"
+    "        and hands the host the same values from that buffer, with no\n"
+    "        scanning: what any plug-in of this design costs.\n"
     "scan / (floor + replay): what the plug-in costs beyond its reads and\n"
     "        the host's calls; 1.00 is a plug-in that takes no other time.\n"
+    "stand-in / (floor + replay): the same for the stand-in, the least this\n"
+    "        design allows.\n"
     "own ns/byte: (scan - floor - replay) per byte of the file, the\n"
     "        plug-in's own time past read and host.\n"
-    "Each time is the median of the rounds; each round times all three.\n";
+    "Each time is the median of the rounds; each round times all four.\n";
 
 // Writes the figures as tab-separated columns under a line of their
 // names, for scripts that join runs; exits when it cannot.
@@ -457,15 +692,19 @@ void WriteSummary(const std::string &path, const std::vector<Timing> &timings) {
   }
   fprintf(out,
           "platform\tfile\twhat\tbytes\trows\tfloor_s\treplay_s\tscan_s"
-          "\tscan_over_floor_replay\town_ns_per_byte\ttarget\n");
+          "\tscan_over_floor_replay\town_ns_per_byte\ttarget\tstand_in_s"
+          "\tstand_in_over_floor_replay\n");
   const auto &kinds = bench::FileKinds();
   for (size_t k = 0; k < kinds.size(); k++) {
     const Figures f = FiguresOf(timings[k]);
-    fprintf(out, "%s\t%s\t%s\t%llu\t%llu\t%.6f\t%.6f\t%.6f\t%.3f\t%.3f\t%.2f\n",
+    fprintf(out,
+            "%s\t%s\t%s\t%llu\t%llu\t%.6f\t%.6f\t%.6f\t%.3f\t%.3f\t%.2f"
+            "\t%.6f\t%.3f\n",
             PlatformName().c_str(), kinds[k].name, kinds[k].what,
             static_cast<unsigned long long>(timings[k].file_bytes),
             static_cast<unsigned long long>(timings[k].count.rows), f.floor,
-            f.replay, f.scan, f.ratio, f.own_ns_per_byte, Target());
+            f.replay, f.scan, f.ratio, f.own_ns_per_byte, Target(),
+            f.stand_in, f.stand_in_ratio);
   }
   fclose(out);
 }
@@ -481,12 +720,14 @@ double OwnTimeOf(const std::vector<Timing> &timings, const char *name) {
 
 // Prints the throughput table from the timings.
 void PrintThroughput(const Options &o, const std::vector<Timing> &timings) {
-  printf("%s: %llu MB files, median of %d interleaved rounds\n\n%s\n",
+  printf("%s: %llu MB files, median of %d interleaved rounds%s\n\n%s\n",
          PlatformName().c_str(), static_cast<unsigned long long>(o.mb),
-         o.rounds, kWhatTheFiguresMean);
+         o.rounds, g_value_strings ? ", each value taken into a string" : "",
+         kWhatTheFiguresMean);
   printf("| file | floor MB/s | replay MB/s | scan MB/s | rows/s "
-         "| scan / (floor + replay) | own ns/byte | target |\n");
-  printf("|---|---:|---:|---:|---:|---:|---:|---|\n");
+         "| scan / (floor + replay) | own ns/byte | target "
+         "| stand-in MB/s | stand-in / (floor + replay) |\n");
+  printf("|---|---:|---:|---:|---:|---:|---:|---|---:|---:|\n");
   const auto &kinds = bench::FileKinds();
   const double target = Target();
   for (size_t k = 0; k < kinds.size(); k++) {
@@ -497,9 +738,10 @@ void PrintThroughput(const Options &o, const std::vector<Timing> &timings) {
     if (target > 0)
       snprintf(goal, sizeof goal, "<= %.2f %s", target,
                f.ratio <= target ? "met" : "NOT met");
-    printf("| %s | %.0f | %.0f | %.0f | %.3g | %.2f | %.2f | %s |\n",
+    printf("| %s | %.0f | %.0f | %.0f | %.3g | %.2f | %.2f | %s | %.0f | %.2f |\n",
            kinds[k].what, mb / f.floor, mb / f.replay, mb / f.scan,
-           t.count.rows / f.scan, f.ratio, f.own_ns_per_byte, goal);
+           t.count.rows / f.scan, f.ratio, f.own_ns_per_byte, goal,
+           mb / f.stand_in, f.stand_in_ratio);
   }
   const double plain = OwnTimeOf(timings, "plain.csv");
   const double quoted = OwnTimeOf(timings, "quoted.csv");
@@ -522,6 +764,11 @@ void RunThroughput(const Options &o) {
     replays.push_back(std::make_unique<Replay>());
     if (!CaptureReplay(plugin, path, replays[k].get())) {
       fprintf(stderr, "vrix_bench: no rows to replay in %s\n", path.c_str());
+      exit(1);
+    }
+    if (!LayOutRows(path, kinds[k].dbf, replays[k].get())) {
+      fprintf(stderr, "vrix_bench: %s holds other rows than the plug-in gave\n",
+              path.c_str());
       exit(1);
     }
     TimeRound(plugin, path, replays[k].get(), &timings[k]);  // warms up
@@ -566,6 +813,8 @@ bool ParseOptions(int argc, char **argv, Options *o) {
       o->rounds = atoi(arg.c_str() + 9);
     } else if (arg == "--reuse") {
       o->reuse = true;
+    } else if (arg == "--strings") {
+      g_value_strings = true;
     } else if (arg == "--generate") {
       o->generate_only = true;
     } else if (arg.rfind("--scan=", 0) == 0) {

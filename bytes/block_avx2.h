@@ -25,9 +25,6 @@ struct Avx2Block {
   Avx2Block operator|(const Avx2Block &o) const {
     return {_mm256_or_si256(low, o.low), _mm256_or_si256(high, o.high)};
   }
-  Avx2Block operator&(const Avx2Block &o) const {
-    return {_mm256_and_si256(low, o.low), _mm256_and_si256(high, o.high)};
-  }
   uint64_t Mask() const {
     return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high)))
                << 32 |

@@ -24,10 +24,6 @@ struct NeonBlock {
     return {vorrq_u8(v0, o.v0), vorrq_u8(v1, o.v1), vorrq_u8(v2, o.v2),
             vorrq_u8(v3, o.v3)};
   }
-  NeonBlock operator&(const NeonBlock &o) const {
-    return {vandq_u8(v0, o.v0), vandq_u8(v1, o.v1), vandq_u8(v2, o.v2),
-            vandq_u8(v3, o.v3)};
-  }
   // Each byte (0 or 0xFF) keeps its own bit, then pairwise sums fold the
   // 64 bytes to 8.
   uint64_t Mask() const {

@@ -29,10 +29,6 @@ struct Sse2Block {
     return {_mm_or_si128(v0, o.v0), _mm_or_si128(v1, o.v1),
             _mm_or_si128(v2, o.v2), _mm_or_si128(v3, o.v3)};
   }
-  Sse2Block operator&(const Sse2Block &o) const {
-    return {_mm_and_si128(v0, o.v0), _mm_and_si128(v1, o.v1),
-            _mm_and_si128(v2, o.v2), _mm_and_si128(v3, o.v3)};
-  }
   // Joined from two 32-bit halves, the mask takes no shift of a 64-bit
   // value by a variable count, which a 32-bit processor does in steps.
   uint64_t Mask() const {

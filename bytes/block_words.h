@@ -42,11 +42,6 @@ struct WordBlock {
     VRIX_EACH_WORD(i) r.w[i] = w[i] | o.w[i];
     return r;
   }
-  WordBlock operator&(const WordBlock &o) const {
-    WordBlock r;
-    VRIX_EACH_WORD(i) r.w[i] = w[i] & o.w[i];
-    return r;
-  }
   // Bit i set where byte i passed. Each word's bit 8i + 7 moves to bit i
   // of its top byte, free of carries; bytes are little-endian everywhere.
   uint64_t Mask() const {

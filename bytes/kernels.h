@@ -1,5 +1,5 @@
 // The kernels of both plug-ins, each written once over a 64-byte block
-// type (block_*.h): Load, Equal to a byte, |, &, Mask to a 64-bit word,
+// type (block_*.h): Load, Equal to a byte, |, Mask to a 64-bit word,
 // the 16-byte keep shuffle Compact16, and for the squeeze, on blocks whose
 // unit has them, the bit Extract and Count of a mask part. A
 // kernel file instantiates them for its block inside its target region

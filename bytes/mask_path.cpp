@@ -1,22 +1,18 @@
-// Picks the mask path once per process.
+// Which mask paths the processor runs, and the fastest, asked once per process.
 #include "mask_path.h"
 
 #include <atomic>
 
-#if defined(VRIX_MASK_PATH_FROM_ENV)
-#include <stdlib.h>
-#include <string.h>
-#endif
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #endif
 
 namespace {
 
-// The path new cursors take; kUnknown until the processor has been
-// asked. Threads that ask at once each work out the same path.
+// The fastest path; kUnknown until the processor has been asked. Threads
+// that ask at once each work out the same path.
 constexpr int kUnknown = -1;
-std::atomic<int> chosen_path{kUnknown};
+std::atomic<int> fastest_path{kUnknown};
 
 #if defined(__i386__) || defined(__x86_64__)
 // The state components the operating system saves on a thread switch
@@ -45,26 +41,13 @@ bool X86Runs(MaskPath path) {
 }
 #endif
 
-// The fastest path this processor runs.
-MaskPath FastestPath() {
+// The fastest path this processor runs, asking it.
+MaskPath AskedFastestPath() {
   for (int path = kMaskPathCount - 1; path > kWordPath; path--)
     if (MaskPathRuns(static_cast<MaskPath>(path)))
       return static_cast<MaskPath>(path);
   return kWordPath;
 }
-
-#if defined(VRIX_MASK_PATH_FROM_ENV)
-// The path VRIX_MASK_PATH names, when this processor runs it; built into
-// the benchmark's and memcheck's plug-ins only, to run them on each path.
-MaskPath PathFromEnvironment(MaskPath fastest) {
-  const char *name = getenv("VRIX_MASK_PATH");
-  for (int path = 0; name != nullptr && path < kMaskPathCount; path++)
-    if (strcmp(name, MaskPathName(static_cast<MaskPath>(path))) == 0 &&
-        MaskPathRuns(static_cast<MaskPath>(path)))
-      return static_cast<MaskPath>(path);
-  return fastest;
-}
-#endif
 
 }  // namespace
 
@@ -86,30 +69,11 @@ bool MaskPathRuns(MaskPath path) {
   }
 }
 
-MaskPath ChosenMaskPath() {
-  int path = chosen_path.load(std::memory_order_relaxed);
+MaskPath FastestMaskPath() {
+  int path = fastest_path.load(std::memory_order_relaxed);
   if (path == kUnknown) {
-    path = FastestPath();
-#if defined(VRIX_MASK_PATH_FROM_ENV)
-    path = PathFromEnvironment(static_cast<MaskPath>(path));
-#endif
-    chosen_path.store(path, std::memory_order_relaxed);
+    path = AskedFastestPath();
+    fastest_path.store(path, std::memory_order_relaxed);
   }
   return static_cast<MaskPath>(path);
 }
-
-#if defined(VRIX_MASK_PATH_HOOK) || defined(VRIX_MASK_PATH_FROM_ENV)
-const char *MaskPathName(MaskPath path) {
-  static const char *const kNames[kMaskPathCount] = {"words", "sse2", "ssse3",
-                                                     "avx2", "neon"};
-  return path < kMaskPathCount ? kNames[path] : "?";
-}
-#endif
-
-#if defined(VRIX_MASK_PATH_HOOK)
-bool SetMaskPathForTests(MaskPath path) {
-  if (!MaskPathRuns(path)) return false;
-  chosen_path.store(path, std::memory_order_relaxed);
-  return true;
-}
-#endif

@@ -19,22 +19,13 @@ constexpr int kMaskPathCount = 5;
 // Whether this processor, and its operating system, run path.
 bool MaskPathRuns(MaskPath path);
 
-// The path for a new cursor: the fastest this processor runs. It is
-// worked out on the first call only; calls from several threads at once
-// all get the same path.
+// The fastest path this processor runs. It is worked out on the first
+// call only; calls from several threads at once all get the same path.
+MaskPath FastestMaskPath();
+
+// The path for a new cursor. Defined in a unit of its own
+// (chosen_mask_path.cpp, the fastest path), which a build that runs the
+// cursors' code on each path in turn replaces with its own.
 MaskPath ChosenMaskPath();
-
-#if defined(VRIX_MASK_PATH_HOOK) || defined(VRIX_MASK_PATH_FROM_ENV)
-// The path's name, as tests, the benchmark and VRIX_MASK_PATH give it:
-// "words", "sse2", "ssse3", "avx2" or "neon".
-const char *MaskPathName(MaskPath path);
-#endif
-
-#if defined(VRIX_MASK_PATH_HOOK)
-// Test builds only, which compile the cursors' sources themselves to run
-// every path: makes ChosenMaskPath give path from now on; false, changing
-// nothing, when this processor does not run it.
-bool SetMaskPathForTests(MaskPath path);
-#endif
 
 #endif

@@ -70,11 +70,7 @@ static unsigned Touch(const char *bytes, int32_t length) {
 
 MaskPath PathFor(MaskPath chosen) {
   static const char *name = getenv("FUZZ_MASK_PATH");
-  for (int path = 0; name != nullptr && path < kMaskPathCount; path++)
-    if (strcmp(name, MaskPathName(static_cast<MaskPath>(path))) == 0 &&
-        MaskPathRuns(static_cast<MaskPath>(path)))
-      return static_cast<MaskPath>(path);
-  return chosen;
+  return RunningPathNamed(name, chosen);
 }
 
 void CheckBuffer(const ReadBuffer &in) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "../host/read_buffer.h"
-#include "../bytes/mask_path.h"
+#include "../tests/path_choice/path_choice.h"
 #include "inprocess_host.h"
 
 namespace fuzzsupport {

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "../platform/lfile.h"
+#include "lfile.h"  // platform/lfile.h, or a layer a build puts first
 #include "vrix.h"
 
 enum {

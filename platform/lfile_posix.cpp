@@ -1,5 +1,5 @@
 // _lopen, _lread and _lclose over POSIX open, read and close.
-#include "lfile.h"
+#include "lfile_functions.h"
 
 #include <errno.h>
 #include <fcntl.h>

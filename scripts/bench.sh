@@ -3,16 +3,20 @@
 # build-bench-windows/, with plug-ins whose mask path VRIX_MASK_PATH
 # chooses, writes the generated files once in build-bench/files/, and
 # runs both on them on each mask path this processor has (AVX2, SSSE3,
-# words; VRIX_BENCH_PATHS names others), the Windows one under Wine:
-# floor, full scan and replay of each file in interleaved rounds (7 on
-# Linux, 5 under Wine), scan / (floor + replay) and the plug-in's own time
-# per byte, and the peak memory of a scan of a 1 MB and a full-size file.
+# words; VRIX_BENCH_PATHS names others), the Linux one twice, the second
+# time with its host taking each value into a string object (--strings),
+# the Windows one under Wine:
+# floor, full scan, replay and the design-floor stand-in of each file in
+# interleaved rounds (7 on Linux, 5 under Wine), scan / (floor + replay),
+# stand-in / (floor + replay) and the plug-in's own time per byte, and the
+# peak memory of a scan of a 1 MB and a full-size file.
 # Ends with every path's figures on both platforms side by side, joined
 # from the tab-separated summaries the runs write. The files are removed at
 # the end. VRIX_BENCH_MB chooses the file size; extra arguments go to every
 # run of vrix_bench (--rounds=N). Each run's tables and summary are kept in
-# build-bench/ as linux-PATH.md, linux-PATH.tsv, windows-PATH.md and
-# windows-PATH.tsv. VRIX_JOBS sets the parallel build jobs.
+# build-bench/ as linux-PATH.md, linux-PATH.tsv, strings-PATH.md,
+# strings-PATH.tsv, windows-PATH.md and windows-PATH.tsv. VRIX_JOBS sets
+# the parallel build jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -53,12 +57,17 @@ trap 'rm -rf "$files"; stop_wine' EXIT
 echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) CPUs," \
   "Linux $(uname -r), $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo
-reuse=()  # the first run writes the files, the others read them
+# The files are written before any run, so no run times files the
+# generator has only just written.
+build-bench/bin/vrix_bench --generate --dir="$files" --mb="$mb"
 for path in "${paths[@]}"; do
-  VRIX_MASK_PATH=$path build-bench/bin/vrix_bench "${reuse[@]}" --dir="$files" \
+  VRIX_MASK_PATH=$path build-bench/bin/vrix_bench --reuse --dir="$files" \
     --mb="$mb" --summary="$results/linux-$path.tsv" "$@" |
     tee "$results/linux-$path.md"
-  reuse=(--reuse)
+  echo
+  VRIX_MASK_PATH=$path build-bench/bin/vrix_bench --reuse --strings --dir="$files" \
+    --mb="$mb" --summary="$results/strings-$path.tsv" "$@" |
+    tee "$results/strings-$path.md"
   echo
   VRIX_MASK_PATH=$path "$WINE" build-bench-windows/bin/vrix_bench.exe --reuse \
     --rounds=5 --dir="$(winepath -w "$files")" --mb="$mb" \
@@ -68,12 +77,15 @@ for path in "${paths[@]}"; do
 done
 
 # Every run side by side, each summary's columns found by their names; the
-# path and platform come from the summary's file name.
+# path and platform come from the summary's file name (strings-PATH: the
+# Linux run whose host takes each value into a string object, --strings). Below each file's
+# paths, the design's floor: the stand-in cursor's time over floor + replay.
 echo "scan / (floor + replay) of each mask path, both platforms from this run"
 echo
 summaries=()
 for path in "${paths[@]}"; do
-  summaries+=("$results/linux-$path.tsv" "$results/windows-$path.tsv")
+  summaries+=("$results/linux-$path.tsv" "$results/strings-$path.tsv"
+              "$results/windows-$path.tsv")
 done
 awk -F'\t' '
   FNR == 1 {
@@ -87,6 +99,7 @@ awk -F'\t' '
     file = $col["what"]
     if (!(file in known)) { known[file] = 1; order[++n] = file }
     ratio[os, path, file] = $col["scan_over_floor_replay"]
+    if (path == paths[1]) design[os, file] = $col["stand_in_over_floor_replay"]
     own[os, path, file] = $col["own_ns_per_byte"]
     target[os] = $col["target"]
     platform[os] = $col["platform"]
@@ -99,14 +112,18 @@ awk -F'\t' '
   END {
     sub(/, [a-z0-9]+ path$/, "", platform["linux"])
     sub(/, [a-z0-9]+ path$/, "", platform["windows"])
-    printf "| file | path | %s | %s | own ns/byte, Linux | own ns/byte, Wine |\n",
-           platform["linux"], platform["windows"]
-    print "|---|---|---:|---:|---:|---:|"
-    for (i = 1; i <= n; i++)
+    printf "| file | path | %s | %s, each value into a string | %s | own ns/byte, Linux | own ns/byte, Wine |\n",
+           platform["linux"], platform["linux"], platform["windows"]
+    print "|---|---|---:|---:|---:|---:|---:|"
+    for (i = 1; i <= n; i++) {
       for (j = 1; j <= np; j++) {
         f = order[i]; p = paths[j]
-        printf "| %s | %s | %s | %s | %.2f | %.2f |\n", f, p,
-               verdict("linux", p, f), verdict("windows", p, f),
-               own["linux", p, f], own["windows", p, f]
+        printf "| %s | %s | %s | %.2f | %s | %.2f | %.2f |\n", j == 1 ? f : "", p,
+               verdict("linux", p, f), ratio["strings", p, f],
+               verdict("windows", p, f), own["linux", p, f], own["windows", p, f]
       }
+      # The stand-in makes no use of the path: its figure of the first run.
+      printf "| | design floor | %.2f | %.2f | %.2f | | |\n", design["linux", f],
+             design["strings", f], design["windows", f]
+    }
   }' "${summaries[@]}"

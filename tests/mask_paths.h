@@ -7,7 +7,7 @@
 
 #include <ostream>
 
-#include "../bytes/mask_path.h"
+#include "path_choice/path_choice.h"
 
 namespace maskpaths {
 
@@ -33,6 +33,8 @@ class MaskPathTest : public ::testing::TestWithParam<PathCase> {
     own_ = ChosenMaskPath();
     if (!SetMaskPathForTests(GetParam().path))
       GTEST_SKIP() << "this processor has no " << GetParam().name << " path";
+    // What every cursor opened from now on takes.
+    ASSERT_EQ(int{ChosenMaskPath()}, int{GetParam().path});
   }
   void TearDown() override { SetMaskPathForTests(own_); }
 

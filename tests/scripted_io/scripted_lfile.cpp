@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <map>
 
-#include "../../platform/lfile.h"
+#include "lfile.h"
 
 namespace scripted {
 namespace {
