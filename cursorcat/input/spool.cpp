@@ -262,6 +262,7 @@ Input Spool(FileReader *source, const std::string &format) {
         } else if (++line_length > kCSVMaxLine) {  // the rows end here
           take = i + 1;
           more = false;
+          input.cut = true;
           break;
         }
       }
@@ -269,6 +270,7 @@ Input Spool(FileReader *source, const std::string &format) {
       size_t n = std::min(take, kHeadSize - head.size());
       head.insert(head.end(), chunk.begin(), chunk.begin() + n);
       more = head.size() < kHeadSize || DbfRefusal(head.data(), head.size()).empty();
+      input.cut = !more;
     }
     if (!spool.Write(chunk.data(), take, &input.failure)) break;
     size += static_cast<int64_t>(take);

@@ -50,9 +50,12 @@ TableCodePage TableEncoding(const std::string &file, unsigned char language_driv
   std::string cpg = CpgFile(file);
   if (!cpg.empty()) {
     std::string name = CpgName(cpg);
-    page.source = std::filesystem::path(cpg).filename().string() + " file";
-    page.known = ParseEncodingName(name, &page.encoding);
+    page.cpg_file = std::filesystem::path(cpg).filename().string();
+    page.cpg_text = name;
+    page.source = page.cpg_file + " file";
+    page.known = page.from_cpg = ParseEncodingName(name, &page.encoding);
     if (page.known) return page;
+    page.cpg_ignored = true;
     if (!name.empty()) page.unknown = "the " + page.source + " names '" + name + "'";
   }
   char byte[8];
