@@ -44,12 +44,12 @@ InfoValue LineOr(int64_t line) { return line > 0 ? Number(line) : None(); }
 // reaches its bytes: a file the plug-in refuses may be shorter than a
 // header.
 struct HeaderFacts {
-  std::optional<unsigned> version;
+  std::optional<unsigned char> version;
   std::optional<unsigned> year, month, day;  // of the last update
   std::optional<uint32_t> record_count;
   std::optional<int32_t> header_length;
   std::optional<int32_t> record_length;
-  std::optional<unsigned> language_driver;
+  std::optional<unsigned char> language_driver;
 };
 
 // Reads the header facts from the bytes there are: the numbers are taken
@@ -107,7 +107,8 @@ InfoValue Escaped(const Decoder &decoder, const std::string &charset, const char
   std::string why;
   if (e.undecoded > 0) why = "not " + charset;
   if (e.controls > 0)
-    why += (why.empty() ? "" : ", ") + std::string(e.controls == 1 ? "a control byte" : "control bytes");
+    why += std::string(why.empty() ? "" : ", ") +
+           (e.controls == 1 ? "a control byte" : "control bytes");
   return Worded(Text(text), why.empty() ? text : text + " (\\xHH: " + why + ")");
 }
 
@@ -134,7 +135,7 @@ const char *KnownVersionName(unsigned char version) {
 
 // The version byte: a number and its name in JSON, one line of text.
 void WriteVersion(const HeaderFacts &f, InfoWriter *w) {
-  const char *name = f.version ? KnownVersionName(static_cast<unsigned char>(*f.version)) : nullptr;
+  const char *name = f.version ? KnownVersionName(*f.version) : nullptr;
   w->Fact("version", "version",
           f.version ? Worded(Number(*f.version),
                              Hex(*f.version) + " (" + (name ? name : "unknown") + ")")
@@ -146,7 +147,7 @@ void WriteVersion(const HeaderFacts &f, InfoWriter *w) {
 // the decoder of its names.
 Decoder WriteCodePage(const Settings &settings, const HeaderFacts &f, Report *report,
                       InfoWriter *w, std::string *charset) {
-  const unsigned char driver = f.language_driver ? static_cast<unsigned char>(*f.language_driver) : 0;
+  const unsigned char driver = f.language_driver.value_or(0);
   Encoding named;
   const std::string driven = driver == 0 ? "none"
                              : EncodingFromLanguageDriver(driver, &named)
@@ -200,7 +201,8 @@ int32_t ReadableDescriptors(const std::vector<unsigned char> &bytes, int32_t hea
   const uint32_t count = static_cast<uint32_t>(bytes.size());
   const int32_t fields = DBFCountDescriptors(bytes.data(), count, header_length);
   if (fields >= 0) return fields;
-  return count < kDBFHeaderSize ? 0 : static_cast<int32_t>((count - kDBFHeaderSize) / kDBFDescriptorSize);
+  if (count < kDBFHeaderSize) return 0;
+  return static_cast<int32_t>((count - kDBFHeaderSize) / kDBFDescriptorSize);
 }
 
 // Each field as the plug-in reads it: column number, name, type letter,
@@ -252,7 +254,7 @@ void WriteTableInfo(const Settings &settings, const std::vector<unsigned char> &
   std::string charset;
   const Decoder names = WriteCodePage(settings, f, report, w, &charset);
   const bool refused = !refusal.empty();
-  if (refused && !OtherDescriptorLayout(static_cast<unsigned char>(f.version.value_or(0))).empty()) {
+  if (refused && !OtherDescriptorLayout(f.version.value_or(0)).empty()) {
     w->Fact("columns the plug-in shows", "columns", None());
     w->Fact("fields", "fields", None());
   } else {

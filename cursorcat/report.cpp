@@ -123,9 +123,9 @@ void WarnOfIgnoredCpg(const TableCodePage &page, Report *report) {
   if (!page.cpg_ignored) return;
   std::string name;
   Decoder().AppendEscaped(page.cpg_text.data(), page.cpg_text.size(), &name);
-  report->Warn("the " + page.cpg_file + " file names " +
-               (name.empty() ? "no character set" : "'" + name + "', which cursorcat does not know") +
-               "; it is ignored");
+  const std::string names =
+      name.empty() ? "no character set" : "'" + name + "', which cursorcat does not know";
+  report->Warn("the " + page.cpg_file + " file names " + names + "; it is ignored");
 }
 
 void CheckWholeFile(const std::string &file, const std::string &format,

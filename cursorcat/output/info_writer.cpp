@@ -30,12 +30,6 @@ InfoValue JsonOnly(InfoValue value) {
   return value;
 }
 
-InfoValue TextOnly(const std::string &text) {
-  InfoValue v = Text(text);
-  v.in_json = false;
-  return v;
-}
-
 InfoValue Worded(InfoValue json, const std::string &text) {
   json.text = text;
   json.in_text = true;

@@ -30,10 +30,9 @@ InfoValue Number(int64_t n);
 InfoValue Flag(bool yes);
 // A fact that does not exist: left out of the text, null in JSON.
 InfoValue None();
-// The value in JSON only, or in text only, as text.
+// The value in JSON only.
 InfoValue JsonOnly(InfoValue value);
-InfoValue TextOnly(const std::string &text);
-// The value in JSON, as text words of their own.
+// The value in JSON, in the text as words of their own.
 InfoValue Worded(InfoValue json, const std::string &text);
 
 // Takes facts, groups and lists of items, and gives the whole text.
