@@ -52,14 +52,16 @@ struct HeaderFacts {
   std::optional<unsigned char> language_driver;
 };
 
-// Reads the header facts from the bytes there are: the numbers are taken
-// from a header padded with zeros, and kept where the bytes were there.
-HeaderFacts ReadHeaderFacts(const std::vector<unsigned char> &bytes) {
+// Reads the header facts from the first count bytes: the numbers are
+// taken from a header padded with zeros, and kept where the bytes were
+// there.
+HeaderFacts ReadHeaderFacts(const std::vector<unsigned char> &bytes, size_t count) {
+  count = std::min(count, bytes.size());
   unsigned char head[kDBFHeaderSize] = {};
-  std::copy_n(bytes.begin(), std::min<size_t>(bytes.size(), kDBFHeaderSize), head);
+  std::copy_n(bytes.begin(), std::min<size_t>(count, kDBFHeaderSize), head);
   DBFHeaderNumbers numbers;
   DBFReadHeaderNumbers(head, kDBFHeaderSize, &numbers);
-  auto holds = [&](size_t at, size_t width) { return bytes.size() >= at + width; };
+  auto holds = [&](size_t at, size_t width) { return count >= at + width; };
   HeaderFacts f;
   if (holds(kDBFVersionByte, 1)) f.version = head[kDBFVersionByte];
   if (holds(kDBFUpdateDateAt, 3)) {
@@ -239,13 +241,20 @@ void WriteFields(const std::vector<unsigned char> &bytes, const HeaderFacts &f, 
   w->End();
 }
 
+// The version byte of dBase II tables, whose 8-byte header holds its
+// numbers elsewhere than the 32-byte one.
+const unsigned char kDBaseIIVersion = 0x02;
+
 // The facts of a dBase table's header and field list as the plug-in reads
 // them, and the character set cursorcat decodes its text with; for a table
 // the plug-in refuses, those its bytes hold and the reason. The field list
-// of a table of another descriptor layout is not read as 32-byte ones.
+// of a refused table of another descriptor layout is not read as 32-byte
+// ones, nor the header of a refused dBase II table as a 32-byte one.
 void WriteTableInfo(const Settings &settings, const std::vector<unsigned char> &bytes,
                     const std::string &refusal, Report *report, InfoWriter *w) {
-  const HeaderFacts f = ReadHeaderFacts(bytes);
+  const bool refused = !refusal.empty();
+  const bool dbase2 = refused && !bytes.empty() && bytes[kDBFVersionByte] == kDBaseIIVersion;
+  const HeaderFacts f = ReadHeaderFacts(bytes, dbase2 ? 1 : bytes.size());
   WriteVersion(f, w);
   WriteUpdateDate(f, w);
   w->Fact("header length", "header_length", NumberOr(f.header_length));
@@ -253,7 +262,6 @@ void WriteTableInfo(const Settings &settings, const std::vector<unsigned char> &
   w->Fact("records in the header", "header_records", NumberOr(f.record_count));
   std::string charset;
   const Decoder names = WriteCodePage(settings, f, report, w, &charset);
-  const bool refused = !refusal.empty();
   if (refused && !OtherDescriptorLayout(f.version.value_or(0)).empty()) {
     w->Fact("columns the plug-in shows", "columns", None());
     w->Fact("fields", "fields", None());

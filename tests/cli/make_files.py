@@ -233,3 +233,10 @@ odd[2:4] = bytes([13, 32])
 odd[32 + 3] = 0xC9
 odd[64 + 11] = 0
 write("odd_header.dbf", bytes(odd))
+# Update dates around February 29 (leap years by 4, 100 and 400) and a
+# day 0: the bytes are the year from 1900, the month and the day.
+for year, month, day in ((2024, 2, 29), (2000, 2, 29), (2025, 2, 29), (2100, 2, 29),
+                         (2026, 4, 0)):
+    dated = bytearray(dbf(FIELDS, CITIES))
+    dated[1:4] = bytes([year - 1900, month, day])
+    write("date_%04d_%02d_%02d.dbf" % (year, month, day), bytes(dated))
