@@ -344,6 +344,27 @@ void WriteCounts(const FileCounts &c, bool spooled, InfoWriter *w) {
   w->End();
 }
 
+// The CSV facts and the counts of a full pass over a file the plug-in
+// opens, with the warnings of every run.
+void WriteCountedInfo(const Settings &settings, const Input &input,
+                      const std::vector<unsigned char> &bytes, Report *report, InfoWriter *w) {
+  const std::string &format = settings.format;
+  DbfHeader header;
+  const bool table = format == "dbf" && ReadDbfHeader(bytes.data(), bytes.size(), &header);
+  TableCodePage page;
+  if (format == "csv") WarnOfByteOrderMark(bytes, &page, report);
+  FileCounts counts;
+  CheckWholeFile(input.path, format, table ? &header : nullptr, true, report, &counts);
+  if (format == "csv") WriteCsvInfo(bytes, counts.csv_loss, w);
+  WriteCounts(counts, input.spooled, w);
+}
+
+// Says why the file cannot be opened; the exit code.
+int CannotOpen(const Settings &settings, const std::string &why) {
+  fprintf(stderr, "cursorcat: cannot open %s: %s\n", settings.file.c_str(), why.c_str());
+  return kExitFailed;
+}
+
 }  // namespace
 
 int RunInfo(const Settings &settings) {
@@ -358,10 +379,7 @@ int RunInfo(const Settings &settings) {
   const std::string why = problem.empty() ? RefusalReason(input.path, format) : problem;
   // A table whose header the plug-in refuses still has the facts it holds.
   const bool refused_table = problem.empty() && !why.empty();
-  if (!why.empty() && !refused_table) {
-    fprintf(stderr, "cursorcat: cannot open %s: %s\n", settings.file.c_str(), why.c_str());
-    return kExitFailed;
-  }
+  if (!why.empty() && !refused_table) return CannotOpen(settings, why);
   std::unique_ptr<InfoWriter> w = MakeInfoWriter(settings.json);
   w->Fact("file", "file", Text(settings.file));
   w->Fact("format", "format", Text(format == "dbf" ? "dBase table" : "CSV file"));
@@ -371,24 +389,11 @@ int RunInfo(const Settings &settings) {
   if (format == "dbf")
     WriteTableInfo(settings, bytes, refused_table ? DbfRefusal(bytes.data(), bytes.size()) : "",
                    &report, w.get());
-  FileCounts counts;
-  if (refused_table) {
-    w->Fact("counts of a full pass", "counts", None());
-  } else {
-    DbfHeader header;
-    const bool table = format == "dbf" && ReadDbfHeader(bytes.data(), bytes.size(), &header);
-    TableCodePage page;
-    if (format == "csv") WarnOfByteOrderMark(bytes, &page, &report);
-    CheckWholeFile(input.path, format, table ? &header : nullptr, true, &report, &counts);
-    if (format == "csv") WriteCsvInfo(bytes, counts.csv_loss, w.get());
-    WriteCounts(counts, input.spooled, w.get());
-  }
+  if (refused_table) w->Fact("counts of a full pass", "counts", None());
+  else WriteCountedInfo(settings, input, bytes, &report, w.get());
   const std::string text = w->Finish();
   if (!WriteOutput(text.data(), text.size()) || !CloseOutput()) return OutputFailed();
-  if (refused_table) {
-    fprintf(stderr, "cursorcat: cannot open %s: %s\n", settings.file.c_str(), why.c_str());
-    return kExitFailed;
-  }
+  if (refused_table) return CannotOpen(settings, why);
   return report.ExitCode(settings.DisplayName(), settings.strict);
 }
 
