@@ -295,17 +295,18 @@ void WriteCsvInfo(const std::vector<unsigned char> &bytes, const CsvLoss &l, Inf
 }
 
 // Where a CSV file's rows end: at the end of the file, before a line over
-// 8191 bytes, or where a read failed.
+// 8191 bytes, or where a read failed (a read failing past that line ends
+// only the facts).
 void WriteRowsEnd(const CsvLoss &l, InfoWriter *w) {
-  const char *why = !l.read_error.empty() ? "read failed"
-                    : l.long_line > 0     ? "long line"
-                                          : "end of file";
+  const char *why = l.long_line > 0           ? "long line"
+                    : !l.read_error.empty()   ? "read failed"
+                                              : "end of file";
   std::string text = "at the end of the file";
-  if (!l.read_error.empty())
-    text = "where a read failed, after line " + std::to_string(l.file.lines);
-  else if (l.long_line > 0)
+  if (l.long_line > 0)
     text = "before line " + std::to_string(l.long_line) + ", which is longer than " +
            std::to_string(kCSVMaxLine) + " bytes";
+  else if (!l.read_error.empty())
+    text = "where a read failed, after line " + std::to_string(l.file.lines);
   w->Fact("rows end", "rows_end", Worded(Text(why), text));
   w->Fact("", "long_line", JsonOnly(LineOr(l.long_line)));
 }
