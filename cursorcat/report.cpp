@@ -15,10 +15,11 @@ namespace {
 
 // Warns of the quotes the rows drop where standard CSV readers keep them.
 void WarnOfDroppedQuotes(const CsvLoss &loss, Report *report) {
-  if (loss.dropped_quote_lines == 0) return;
-  report->Warn("line " + std::to_string(loss.first_dropped_quote_line) +
+  const QuotingCounts &q = loss.quoting;
+  if (q.dropped_quote_lines == 0) return;
+  report->Warn("line " + std::to_string(q.first_dropped_quote_line) +
                " has a quote inside a field, which standard CSV readers keep; rows drop it (" +
-               Count(loss.dropped_quote_lines, "line", "lines") + ")");
+               Count(q.dropped_quote_lines, "line", "lines") + ")");
 }
 
 // Warns of the lines a CSV file's rules cut, end or split otherwise than
@@ -32,11 +33,11 @@ void WarnOfCsvLoss(const CsvLoss &loss, Report *report) {
   if (loss.long_line > 0)
     report->Warn("line " + std::to_string(loss.long_line) + " is longer than " +
                  std::to_string(kCSVMaxLine) + " bytes; the rows end before it");
-  if (loss.quoted_lines > 0)
-    report->Warn("line " + std::to_string(loss.first_quoted_line) +
+  if (loss.quoting.lines > 0)
+    report->Warn("line " + std::to_string(loss.quoting.first_line) +
                  " has a comma or line end inside quotes, where standard (RFC 4180) "
                  "CSV keeps one field; rows split there (" +
-                 Count(loss.quoted_lines, "line", "lines") + ")");
+                 Count(loss.quoting.lines, "line", "lines") + ")");
   WarnOfDroppedQuotes(loss, report);
 }
 
@@ -44,9 +45,8 @@ void WarnOfCsvLoss(const CsvLoss &loss, Report *report) {
 // after the last whole record, rows past the 0x1A end byte, a record count
 // the file does not hold.
 void WarnOfDbfRecords(const DbfRecords &r, const DbfHeader &header, Report *report) {
-  if (r.left_over < 0) {
-    report->Warn("the file ends inside its header (" +
-                 Count(header.header_length, "byte", "bytes") + "): no rows");
+  if (r.ends_in_header) {
+    report->Warn(EndsInHeader(r, header) + ": no rows");
     return;
   }
   const std::string stated = "the header says " + Count(header.record_count, "record", "records");
@@ -86,6 +86,11 @@ int Report::ExitCode(const std::string &display_name, bool strict) const {
   return strict && warnings_ > 0 ? kExitWarned : kExitOk;
 }
 
+std::string EndsInHeader(const DbfRecords &records, const DbfHeader &header) {
+  return "the file of " + Count(records.file_size, "byte", "bytes") + " ends inside its " +
+         std::to_string(header.header_length) + "-byte header";
+}
+
 std::string Count(int64_t n, const char *one, const char *many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -114,11 +119,21 @@ void WarnOfByteOrderMark(const std::vector<unsigned char> &bytes, TableCodePage 
                "bytes, so rows hold the file's bytes, not its text");
 }
 
+void WarnOfIgnoredCpg(const TableCodePage &page, Report *report) {
+  if (!page.cpg_ignored) return;
+  std::string name;
+  Decoder().AppendEscaped(page.cpg_text.data(), page.cpg_text.size(), &name);
+  const std::string names =
+      name.empty() ? "no character set" : "'" + name + "', which cursorcat does not know";
+  report->Warn("the " + page.cpg_file + " file names " + names + "; it is ignored");
+}
+
 void CheckWholeFile(const std::string &file, const std::string &format,
-                    const DbfHeader *table, Report *report, FileCounts *counts) {
+                    const DbfHeader *table, bool past_rows, Report *report,
+                    FileCounts *counts) {
   if (format == "csv") {
     CsvLoss &loss = counts->csv_loss;
-    counts->csv = ScanCsvLoss(file, &loss) || !loss.read_error.empty();
+    counts->csv = ScanCsvLoss(file, past_rows, &loss) || !loss.read_error.empty();
     report->ReadFailed(loss.read_error);
     WarnOfCsvLoss(loss, report);
     return;
@@ -151,8 +166,8 @@ std::string SummaryText(const FileCounts &c, bool spooled) {
       line("rows from the end byte 0x1A on", std::to_string(r.rows_from_end_byte) +
                                                   " (from record " +
                                                   std::to_string(r.end_byte_record) + ")");
-    line("bytes left over", r.left_over < 0 ? "the file ends inside its header"
-                                            : std::to_string(r.left_over));
+    line("bytes left over", r.ends_in_header ? "none: " + EndsInHeader(r, c.header)
+                                             : std::to_string(r.left_over));
   } else if (c.csv) {
     const CsvLoss &l = c.csv_loss;
     line("rows yielded", std::to_string(l.rows));

@@ -45,6 +45,9 @@ struct FileCounts {
 // "1 byte", "2 bytes": n and the noun, plural unless n is 1.
 std::string Count(int64_t n, const char *one, const char *many);
 
+// "the file of 197 bytes ends inside its 360-byte header".
+std::string EndsInHeader(const DbfRecords &records, const DbfHeader &header);
+
 // "row 3, column 2 (NAME)", or "column name 2" for row 0.
 std::string Place(int64_t row, int32_t column, const std::vector<std::string> &names);
 
@@ -55,12 +58,18 @@ std::string Place(int64_t row, int32_t column, const std::vector<std::string> &n
 void WarnOfByteOrderMark(const std::vector<unsigned char> &bytes, TableCodePage *page,
                          Report *report);
 
+// Warns of a .cpg file beside a table that names no character set
+// cursorcat knows, which the code page is then not taken from.
+void WarnOfIgnoredCpg(const TableCodePage &page, Report *report);
+
 // Warns of the data the reading rules drop from the file, given a dBase
 // table's header (null for a CSV file, or a table without one), with the
-// counts in *counts. Reads the whole file, so a failed read, which ended
-// the plug-in's rows too, goes to the report.
+// counts in *counts; a CSV file's lines are counted past the end of the
+// rows when past_rows is set. Reads the whole file, so a failed read,
+// which ended the plug-in's rows too, goes to the report.
 void CheckWholeFile(const std::string &file, const std::string &format,
-                    const DbfHeader *table, Report *report, FileCounts *counts);
+                    const DbfHeader *table, bool past_rows, Report *report,
+                    FileCounts *counts);
 
 // The counts of the whole file, as --summary prints them after the rows;
 // partial when a read failed.

@@ -139,8 +139,10 @@ void ReadTableFacts(const Settings &settings, const Input &input, int32_t column
   }
   // JSON is UTF-8: decode from the table's code page, or require UTF-8.
   if (!settings.json || rule->decode) return;
-  if (facts->has_header)
+  if (facts->has_header) {
     facts->page = TableEncoding(settings.NameForCpg(), facts->header.language_driver);
+    WarnOfIgnoredCpg(facts->page, report);
+  }
   const TableCodePage &page = facts->page;
   if (page.known && page.encoding.kind != Encoding::kUtf8) {
     rule->decoder.Open(page.encoding);
@@ -175,7 +177,7 @@ int FinishRun(const Settings &settings, const Input &input, const TableFacts &fa
               const std::vector<std::string> &names, Report *report) {
   FileCounts counts;
   CheckWholeFile(input.path, settings.format, facts.has_header ? &facts.header : nullptr,
-                 report, &counts);
+                 false, report, &counts);
   const Replacements &replaced = writer.replaced();
   if (replaced.values > 0)
     report->Warn(Count(replaced.values, "value", "values") + " held bytes that are not " +

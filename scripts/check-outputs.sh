@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Runs one target's packaged cursorcat on the samples in its package
-# folder (rows, counts, --skip and --limit, --info, --row-numbers and
-# --summary), and over every table of the corpus as CSV, as JSON, as JSON
-# decoded from GBK (every table through a double-byte table), counted
-# (--count), with --info, and with --row-numbers and --summary, and for
-# the names --encoding takes; compares its output, its messages and its
-# exit code with those of the Linux build in build/ on the same files, byte
-# for byte. Messages are compared with Windows' CR LF line ends taken as LF.
+# folder (rows, counts, --skip and --limit, --info as text and JSON,
+# --row-numbers and --summary), over every table of the corpus as CSV, as
+# JSON, as JSON decoded from GBK (every table through a double-byte
+# table), counted (--count), with --info as text and JSON, and with
+# --row-numbers and --summary, and for the names --encoding takes, and
+# with --info as text and JSON over the test fixtures (tests/cli/files:
+# refused tables, long lines, bytes that are no text); compares its
+# output, its messages and its exit code with those of the Linux build in
+# build/ on the same files, byte for byte. Messages are compared with Windows' CR LF line ends taken as LF.
 #   scripts/check-outputs.sh NAME CURSORCAT [RUNNER...]
 # NAME names the target in messages; CURSORCAT is the packaged one, beside
 # its samples/; RUNNER starts its programs (Wine, qemu-user). The corpus is
@@ -58,7 +60,8 @@ for run in "samples/people.dbf" "--json samples/people.dbf" "samples/notes.csv" 
            "--json samples/notes.csv" "--json --latin1 samples/people.dbf" "--version" \
            "--count samples/people.dbf" "--count --json samples/notes.csv" \
            "--skip 1 --limit 2 samples/people.dbf" \
-           "--info samples/people.dbf" "--info --json samples/notes.csv" \
+           "--info samples/people.dbf" "--info --json samples/people.dbf" \
+           "--info samples/notes.csv" "--info --json samples/notes.csv" \
            "--row-numbers --summary samples/people.dbf" "--row-numbers --json samples/notes.csv"; do
   # shellcheck disable=SC2086  # each run is options and a path
   compare "$root" "$package" $run
@@ -66,7 +69,8 @@ done
 if [ -d "$corpus/dbf" ]; then
   compare "$corpus" "$corpus" --list-encodings
   for table in "$corpus"/dbf/*.dbf; do
-    for mode in "" "--json" "--json --encoding=gbk" "--count" "--info --json" "--row-numbers --summary"; do
+    for mode in "" "--json" "--json --encoding=gbk" "--count" "--info" "--info --json" \
+                "--row-numbers --summary"; do
       # shellcheck disable=SC2086  # a mode is options
       compare "$corpus" "$corpus" $mode "dbf/$(basename "$table")"
     done
@@ -74,5 +78,13 @@ if [ -d "$corpus/dbf" ]; then
 else
   echo "$name: no corpus at $corpus, its tables not compared"
 fi
+# The facts of the fixtures, refused and damaged files among them.
+fixtures=$root/tests/cli/files
+for file in "$fixtures"/*.dbf "$fixtures"/*.csv; do
+  for mode in "--info" "--info --json"; do
+    # shellcheck disable=SC2086  # a mode is options
+    compare "$fixtures" "$fixtures" $mode "$(basename "$file")"
+  done
+done
 [ "$failed" -eq 0 ] || exit 1
-echo "$name: $runs cursorcat runs over the samples and the corpus as on Linux"
+echo "$name: $runs cursorcat runs over the samples, the corpus and the fixtures as on Linux"

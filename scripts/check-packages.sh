@@ -3,9 +3,10 @@
 # SHA256SUMS matches the archives, there is one archive per target, each
 # holds exactly the files a user gets, its text files are written for its
 # target (see check_texts), and the cursorcat in each, unpacked
-# into an empty folder and run on the samples beside it and on the corpus
-# (under Wine or qemu-user where needed), prints byte for byte what the
-# Linux build's cursorcat prints for the same files (check-outputs.sh).
+# into an empty folder and run on the samples beside it, on the corpus and
+# on the test fixtures (under Wine or qemu-user where needed), prints byte
+# for byte what the Linux build's cursorcat prints for the same files, its
+# rows and its --info facts as text and as JSON (check-outputs.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh

@@ -5,6 +5,8 @@
 // same every time, and leaves no file or cursor object behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #if defined(__linux__)
 #include <sys/stat.h>
 #include <unistd.h>
@@ -179,17 +181,25 @@ std::vector<size_t> LineFieldCounts(const std::string &bytes) {
 
 // cursorcat's scan warns of a line that ends the rows exactly when the
 // reader yields fewer rows than the file has non-empty lines, and counts
-// the rows cut at 128 fields among those it yields.
+// the rows cut at 128 fields among those it yields; going on past the
+// rows, it finds the widest of all the file's lines.
 TEST_P(CsvDamageTest, CursorcatSeesWhereTheReaderDropsData) {
   const Damage &d = GetParam();
   std::string path = testsupport::WriteTempFile("loss-" + d.name + ".csv", d.bytes);
-  cursorcat::CsvLoss loss;
-  ASSERT_TRUE(cursorcat::ScanCsvLoss(path, &loss));
   std::vector<size_t> lines = LineFieldCounts(d.bytes);
-  EXPECT_EQ(loss.long_line != 0, d.rows.size() < lines.size()) << loss.long_line;
-  int64_t cut = 0;
-  for (size_t i = 0; i < d.rows.size(); i++) cut += lines[i] > 128;
-  EXPECT_EQ(loss.cut_lines, cut);
+  const int64_t widest =
+      lines.empty() ? 0 : static_cast<int64_t>(*std::max_element(lines.begin(), lines.end()));
+  for (bool past_rows : {false, true}) {
+    cursorcat::CsvLoss loss;
+    ASSERT_TRUE(cursorcat::ScanCsvLoss(path, past_rows, &loss));
+    EXPECT_EQ(loss.long_line != 0, d.rows.size() < lines.size()) << loss.long_line;
+    int64_t cut = 0;
+    for (size_t i = 0; i < d.rows.size(); i++) cut += lines[i] > 128;
+    EXPECT_EQ(loss.cut_lines, cut);
+    if (past_rows) {
+      EXPECT_EQ(loss.file.widest_row, widest);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CsvDamageTest, ::testing::ValuesIn(Cases()),

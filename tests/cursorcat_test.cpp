@@ -132,6 +132,41 @@ TEST(Utf8Test, WellFormedOnly) {
         << ::testing::PrintToString(bytes);
 }
 
+// Text for a person to read shows every byte: one that does not decode,
+// and each byte of a control character, as \xHH, a backslash doubled;
+// what decodes stays as it is.
+TEST(EscapedTextTest, BytesThatAreNoTextAreEscaped) {
+  cursorcat::Encoding cp1252, latin1;
+  ASSERT_TRUE(cursorcat::ParseEncodingName("cp1252", &cp1252));
+  ASSERT_TRUE(cursorcat::ParseEncodingName("latin1", &latin1));
+  const struct {
+    const cursorcat::Encoding *encoding;  // null: UTF-8
+    std::string bytes;
+    const char *text;
+    size_t undecoded, controls;
+  } cases[] = {
+      {nullptr, "NAME", "NAME", 0, 0},
+      {nullptr, "NAM\xC9", "NAM\\xC9", 1, 0},
+      {nullptr, "K\xC3\xB6ln", "K\xC3\xB6ln", 0, 0},
+      {nullptr, std::string("\0", 1), "\\x00", 0, 1},
+      {nullptr, "a\tb\x7F", "a\\x09b\\x7F", 0, 2},
+      {nullptr, "\xC2\x85", "\\xC2\\x85", 0, 2},  // U+0085, a C1 control
+      {nullptr, "a\\b", "a\\\\b", 0, 0},
+      {&cp1252, "NAM\xC9", "NAM\xC3\x89", 0, 0},
+      {&cp1252, "\x81x", "\\x81x", 1, 0},  // no character in cp1252
+      {&latin1, "\x85", "\\x85", 0, 1},
+  };
+  for (const auto &c : cases) {
+    cursorcat::Decoder decoder;
+    if (c.encoding) decoder.Open(*c.encoding);
+    std::string text;
+    const cursorcat::Escapes e = decoder.AppendEscaped(c.bytes.data(), c.bytes.size(), &text);
+    EXPECT_EQ(text, c.text) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(e.undecoded, c.undecoded) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(e.controls, c.controls) << ::testing::PrintToString(c.bytes);
+  }
+}
+
 // Lines and CR LF pairs that the reader's buffer refills cut still count as
 // one line each; cut rows and the long line get their own line numbers.
 TEST(CsvLossTest, LinesAcrossTheScansChunksKeepTheirNumbers) {
@@ -149,7 +184,8 @@ TEST(CsvLossTest, LinesAcrossTheScansChunksKeepTheirNumbers) {
   int64_t long_line = line;
   bytes += std::string(9000, 'z') + "\n" + wide + "\n";
   cursorcat::CsvLoss loss;
-  ASSERT_TRUE(cursorcat::ScanCsvLoss(testsupport::WriteTempFile("chunks.csv", bytes), &loss));
+  ASSERT_TRUE(
+      cursorcat::ScanCsvLoss(testsupport::WriteTempFile("chunks.csv", bytes), false, &loss));
   EXPECT_EQ(loss.first_cut_line, wide_line);
   EXPECT_EQ(loss.first_cut_fields, 300);
   EXPECT_EQ(loss.cut_lines, 2);  // not the one after the long line
@@ -158,7 +194,8 @@ TEST(CsvLossTest, LinesAcrossTheScansChunksKeepTheirNumbers) {
 
 // The counts of a full pass of the reader: what the cursor gives, what the
 // rules drop, and the line ends of each kind, a CR LF a refill cuts
-// included (the first line fills the reader's first read to its CR).
+// included (the first line fills the reader's first read to its CR); the
+// lines of the rows only, when the pass stops where they end.
 TEST(CsvLossTest, CountsOfAFullPass) {
   std::string wide = "a";
   for (int i = 0; i < 130; i++) wide += ",b";
@@ -177,12 +214,60 @@ TEST(CsvLossTest, CountsOfAFullPass) {
   };
   for (const auto &c : cases) {
     cursorcat::CsvLoss l;
-    ASSERT_TRUE(cursorcat::ScanCsvLoss(testsupport::WriteTempFile("n.csv", c.bytes), &l)) << c.what;
-    EXPECT_EQ((std::vector<int64_t>{l.rows, l.empty_lines, l.lf, l.crlf, l.cr, l.widest_row,
-                                    l.longest_line, l.bytes_read, l.cut_lines, l.long_line}),
+    ASSERT_TRUE(cursorcat::ScanCsvLoss(testsupport::WriteTempFile("n.csv", c.bytes), false, &l))
+        << c.what;
+    const cursorcat::CsvLines &f = l.file;
+    EXPECT_EQ((std::vector<int64_t>{l.rows, l.empty_lines, f.lf, f.crlf, f.cr, f.widest_row,
+                                    f.longest_line, l.bytes_read, l.cut_lines, l.long_line}),
               c.want)
         << c.what;
   }
+}
+
+// A pass that goes on past the line over 8191 bytes where the rows end
+// takes the facts of every line of the file, that one included, as the
+// lines before it: their number, ends, widest and longest, and quoting;
+// the rows' own counts, and the quoting their warnings tell, stay those of
+// the lines before it. The long line begins the file, so the pass reads
+// on from a full buffer and then 8192 bytes at a time.
+TEST(CsvLossTest, PastTheRowsEveryLineIsCounted) {
+  std::string commas;
+  for (int i = 0; i < 4600; i++) commas += "x,";
+  const struct {
+    const char *what;
+    std::string bytes;
+    // lines, lf, crlf, cr, widest, longest, marked lines (first, count), rows
+    std::vector<int64_t> want;
+  } cases[] = {
+      {"each kind of line end after the long line",
+       std::string(9000, 'x') + "\r\nb,c\rd\n\n\"e,f\"\ng",
+       {6, 3, 1, 1, 2, 9000, 5, 1, 0}},
+      {"a CR LF two reads come between", std::string(16383, 'x') + "\r\ny\n",
+       {2, 1, 1, 0, 1, 16383, 0, 0, 0}},
+      {"a CR last in the file", std::string(9000, 'x') + "\r", {1, 0, 0, 1, 1, 9000, 0, 0, 0}},
+      {"the long line's fields", commas + "\n", {1, 1, 0, 0, 4601, 9200, 0, 0, 0}},
+      {"a comma inside quotes across reads", "\"" + std::string(9000, 'a') + ",b\"\n",
+       {1, 1, 0, 0, 2, 9004, 1, 1, 0}},
+      {"rows before the long line", "a,b,c\n\"p\nq\"\n" + std::string(9000, 'z'),
+       {4, 3, 0, 0, 3, 9000, 2, 1, 3}},
+  };
+  for (const auto &c : cases) {
+    cursorcat::CsvLoss l;
+    ASSERT_TRUE(cursorcat::ScanCsvLoss(testsupport::WriteTempFile("p.csv", c.bytes), true, &l))
+        << c.what;
+    const cursorcat::CsvLines &f = l.file;
+    EXPECT_EQ((std::vector<int64_t>{f.lines, f.lf, f.crlf, f.cr, f.widest_row, f.longest_line,
+                                    f.quoting.first_line, f.quoting.lines, l.rows}),
+              c.want)
+        << c.what;
+    EXPECT_GT(l.long_line, 0) << c.what;
+  }
+  // The quoting the warnings tell is that of the rows' lines.
+  cursorcat::CsvLoss l;
+  ASSERT_TRUE(cursorcat::ScanCsvLoss(
+      testsupport::WriteTempFile("p.csv", std::string(9000, 'z') + "\n\"a,b\"\n"), true, &l));
+  EXPECT_EQ(l.quoting.lines, 0);
+  EXPECT_EQ(l.file.quoting.first_line, 2);
 }
 
 // A table's records as the cursor walks them: deleted ones, rows from the
@@ -197,14 +282,15 @@ TEST(DbfRecordsTest, TheWalkCountsWhatTheCursorReads) {
   const struct {
     const char *what;
     std::string bytes;
-    std::vector<int64_t> want;  // records, deleted, rows, end byte record, rows from it, left over
+    // records, deleted, rows, end byte record, rows from it, left over, ends in the header
+    std::vector<int64_t> want;
   } cases[] = {
-      {"the end byte alone after the records", table + "\x1A", {3, 1, 2, 0, 0, 0}},
-      {"no end byte", table, {3, 1, 2, 0, 0, 0}},
-      {"a partial record", table + "xy", {3, 1, 2, 0, 0, 2}},
+      {"the end byte alone after the records", table + "\x1A", {3, 1, 2, 0, 0, 0, 0}},
+      {"no end byte", table, {3, 1, 2, 0, 0, 0, 0}},
+      {"a partial record", table + "xy", {3, 1, 2, 0, 0, 2, 0}},
       {"rows after the end byte", table + "\x1A" + std::string(3, '\0') + record + "\x1A",
-       {5, 1, 4, 4, 2, 0}},
-      {"the file ends inside its header", table.substr(0, 40), {0, 0, 0, 0, 0, -1}},
+       {5, 1, 4, 4, 2, 0, 0}},
+      {"the file ends inside its header", table.substr(0, 40), {0, 0, 0, 0, 0, 0, 1}},
   };
   for (const auto &c : cases) {
     const std::string path = testsupport::WriteTempFile("w.dbf", c.bytes);
@@ -214,9 +300,10 @@ TEST(DbfRecordsTest, TheWalkCountsWhatTheCursorReads) {
     cursorcat::DbfRecords r;
     ASSERT_TRUE(cursorcat::ScanDbfRecords(path, header, &r)) << c.what;
     EXPECT_EQ((std::vector<int64_t>{r.records, r.deleted, r.rows, r.end_byte_record,
-                                    r.rows_from_end_byte, r.left_over}),
+                                    r.rows_from_end_byte, r.left_over, r.ends_in_header}),
               c.want)
         << c.what;
+    EXPECT_EQ(r.file_size, static_cast<int64_t>(c.bytes.size())) << c.what;
   }
 }
 
@@ -265,16 +352,18 @@ struct QuotingCase {
 };
 
 // Scans each case's bytes and checks the first marked line and the count
-// of marked lines that first and count, members of CsvLoss, hold.
+// of marked lines that first and count, members of the rows' quoting
+// counts, hold.
 template <size_t N>
-void ExpectMarkedLines(const QuotingCase (&cases)[N], int64_t cursorcat::CsvLoss::*first,
-                       int64_t cursorcat::CsvLoss::*count) {
+void ExpectMarkedLines(const QuotingCase (&cases)[N], int64_t cursorcat::QuotingCounts::*first,
+                       int64_t cursorcat::QuotingCounts::*count) {
   for (const QuotingCase &c : cases) {
     cursorcat::CsvLoss loss;
-    ASSERT_TRUE(cursorcat::ScanCsvLoss(testsupport::WriteTempFile("q.csv", c.bytes), &loss))
+    ASSERT_TRUE(
+        cursorcat::ScanCsvLoss(testsupport::WriteTempFile("q.csv", c.bytes), false, &loss))
         << c.what;
-    EXPECT_EQ(loss.*first, c.first_line) << c.what;
-    EXPECT_EQ(loss.*count, c.lines) << c.what;
+    EXPECT_EQ(loss.quoting.*first, c.first_line) << c.what;
+    EXPECT_EQ(loss.quoting.*count, c.lines) << c.what;
   }
 }
 
@@ -312,8 +401,8 @@ TEST(CsvQuotingTest, LinesAStandardReaderReadsOtherwise) {
       {"a field opened after a chunk's last comma", LinesUpTo(chunk - 1) + ",\"a,b\"\n", 32769, 1},
       {"not after the long line", "\"a\n" + std::string(9000, 'b') + "\n\"c,d\"\n", 1, 1},
   };
-  ExpectMarkedLines(cases, &cursorcat::CsvLoss::first_quoted_line,
-                    &cursorcat::CsvLoss::quoted_lines);
+  ExpectMarkedLines(cases, &cursorcat::QuotingCounts::first_line,
+                    &cursorcat::QuotingCounts::lines);
 }
 
 // Where a standard reader keeps a quote as text that this reader drops: a
@@ -337,8 +426,8 @@ TEST(CsvQuotingTest, QuotesTheRowsDropWhereAStandardReaderKeepsThem) {
       {"across chunks, inside a field", LinesUpTo(chunk - 1) + "a\"b\n", 32769, 1},
       {"across chunks, opening a line", LinesUpTo(chunk) + "\"a\"\n", 0, 0},
   };
-  ExpectMarkedLines(cases, &cursorcat::CsvLoss::first_dropped_quote_line,
-                    &cursorcat::CsvLoss::dropped_quote_lines);
+  ExpectMarkedLines(cases, &cursorcat::QuotingCounts::first_dropped_quote_line,
+                    &cursorcat::QuotingCounts::dropped_quote_lines);
 }
 
 // The byte-order marks a file may start with; UTF-32's little-endian one

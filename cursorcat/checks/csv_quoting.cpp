@@ -55,13 +55,13 @@ ByteOrderMark FindByteOrderMark(const unsigned char *bytes, size_t count) {
 void CsvQuoting::MarkDroppedQuote(int64_t line) {
   if (dropped_marked_ == line) return;
   dropped_marked_ = line;
-  if (dropped_quote_lines++ == 0) first_dropped_quote_line = line;
+  if (counts.dropped_quote_lines++ == 0) counts.first_dropped_quote_line = line;
 }
 
 void CsvQuoting::Mark(int64_t line) {
   if (marked_ == line) return;
   marked_ = line;
-  if (lines++ == 0) first_line = line;
+  if (counts.lines++ == 0) counts.first_line = line;
 }
 
 void CsvQuoting::Text(const unsigned char *p, const unsigned char *end,

@@ -20,6 +20,16 @@ struct ByteOrderMark {
 // The byte-order mark the file's first bytes start with, if any.
 ByteOrderMark FindByteOrderMark(const unsigned char *bytes, size_t count);
 
+// The lines a standard reader's quoting marks: those where it keeps a
+// comma or a line end inside one quoted field, and those where it keeps a
+// quote this reader drops.
+struct QuotingCounts {
+  int64_t first_line = 0;  // 0: none
+  int64_t lines = 0;
+  int64_t first_dropped_quote_line = 0;  // 0: none
+  int64_t dropped_quote_lines = 0;
+};
+
 // Follows a standard reader's quoting over a file's bytes, given line by
 // line as this reader numbers them. A quote that opens a field (the first
 // byte of a line, or after a comma) opens a quoted field; inside it "" is
@@ -42,10 +52,7 @@ class CsvQuoting {
   // Whether a quoted field is open, whose bytes Text must see.
   bool Quoted() const { return state_ != kOutside; }
 
-  int64_t first_line = 0;  // 0: none
-  int64_t lines = 0;
-  int64_t first_dropped_quote_line = 0;  // 0: none
-  int64_t dropped_quote_lines = 0;
+  QuotingCounts counts;
 
  private:
   void Mark(int64_t line);

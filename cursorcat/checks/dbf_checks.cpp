@@ -108,6 +108,7 @@ bool ScanDbfRecords(const std::string &path, const DbfHeader &header, DbfRecords
   if (header.record_length <= 0 || !OpenRegular(path, &in)) return false;
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
+  if (!ec) out->file_size = static_cast<int64_t>(size);
   ReadBufferRefill(&in);
   DBFSkipToRecords(&in, header.header_length);
   const uint32_t length = static_cast<uint32_t>(header.record_length);
@@ -127,7 +128,7 @@ bool ScanDbfRecords(const std::string &path, const DbfHeader &header, DbfRecords
   if (failed) {
     out->read_error = LastSystemError();
   } else if (!ec && size < static_cast<uintmax_t>(header.header_length)) {
-    out->left_over = -1;
+    out->ends_in_header = true;
   } else {
     out->left_over = in.fill - in.scan;
     if (out->left_over == 1 && in.bytes[in.scan] == kDBFEndOfFileByte) out->left_over = 0;

@@ -54,9 +54,11 @@ struct DbfRecords {
   int64_t rows = 0;     // the rest: rows the cursor yields
   int64_t end_byte_record = 0;  // first record whose flag byte is 0x1A; 0: none
   int64_t rows_from_end_byte = 0;  // rows from that record on
-  // Bytes after the last whole record that are not a lone 0x1A end byte,
-  // or -1 when the table ends inside its header.
+  // The file is shorter than its header: no records, and none left over.
+  bool ends_in_header = false;
+  // Bytes after the last whole record that are not a lone 0x1A end byte.
   int64_t left_over = 0;
+  int64_t file_size = 0;
   std::string read_error;  // why a read failed, when one did
 };
 

@@ -195,6 +195,50 @@ int64_t FileReader::Read(void *buffer, size_t size) {
 }
 #endif
 
+#if defined(_WIN32)
+bool ReadFileEnd(const std::string &path, FileEnd *out) {
+  *out = FileEnd{};
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size, last;
+  DWORD got = 0;
+  bool ok = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size);
+  if (ok && size.QuadPart > 0) {
+    last.QuadPart = size.QuadPart - 1;
+    ok = SetFilePointerEx(file, last, nullptr, FILE_BEGIN) &&
+         ReadFile(file, &out->last, 1, &got, nullptr) && got == 1;
+  }
+  CloseHandle(file);
+  if (!ok) return false;
+  out->size = size.QuadPart;
+  out->has_last = size.QuadPart > 0;
+  return true;
+}
+#else
+bool ReadFileEnd(const std::string &path, FileEnd *out) {
+  *out = FileEnd{};
+  int fd;
+  do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok && st.st_size > 0) {
+    ssize_t got;
+    do got = pread(fd, &out->last, 1, st.st_size - 1);
+    while (got < 0 && errno == EINTR);
+    ok = got == 1;
+  }
+  close(fd);
+  if (!ok) return false;
+  out->size = st.st_size;
+  out->has_last = st.st_size > 0;
+  return true;
+}
+#endif
+
 std::string ReadThrough(const std::string &path) {
   FileReader file;
   if (!file.Open(path) || file.IsStream()) return "";

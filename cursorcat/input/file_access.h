@@ -60,6 +60,17 @@ class FileReader {
   std::string error_;
 };
 
+// A regular file's size and its last byte.
+struct FileEnd {
+  int64_t size = 0;
+  bool has_last = false;  // false for an empty file
+  unsigned char last = 0;
+};
+
+// The size and the last byte of the regular file at path; false when it is
+// no regular file or they cannot be read.
+bool ReadFileEnd(const std::string &path, FileEnd *out);
+
 // Reads a regular file to its end; why a read failed, or "" when none did
 // (or the file is gone or is no regular file).
 std::string ReadThrough(const std::string &path);

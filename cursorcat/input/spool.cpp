@@ -263,11 +263,13 @@ Input Spool(FileReader *source, const std::string &format) {
     if (csv) {
       take = CSVTakeBytes(&rows, chunk.data(), take);
       more = !CSVRowsEnded(rows);
+      input.cut = !more;
     } else if (head.size() < kHeadSize) {
       size_t n = std::min(take, kHeadSize - head.size());
       head.insert(head.end(), chunk.begin(), chunk.begin() + n);
       more = head.size() < kHeadSize ||
              DBFCheckOpen(head.data(), static_cast<uint32_t>(head.size())).problem == kDBFOpens;
+      input.cut = !more;
     }
     if (!spool.Write(chunk.data(), take, &input.failure)) break;
     size += static_cast<int64_t>(take);

@@ -13,6 +13,7 @@ namespace cursorcat {
 struct Input {
   std::string path;        // the name itself, or the spool's path
   bool spooled = false;
+  bool cut = false;        // the copy stopped before the stream's end
   std::string read_error;  // why reading the stream failed; "" when it did not
   std::string failure;     // why no whole spool could be made; "" when it was
 };

@@ -9,6 +9,33 @@
 
 namespace cursorcat {
 
+InfoValue Text(const std::string &text) {
+  InfoValue v{text, ""};
+  AppendJsonString(&v.json, text.data(), text.size());
+  return v;
+}
+
+InfoValue Number(int64_t n) { return {std::to_string(n), std::to_string(n)}; }
+
+InfoValue Flag(bool yes) { return {yes ? "yes" : "no", yes ? "true" : "false"}; }
+
+InfoValue None() {
+  InfoValue v{"", "null"};
+  v.in_text = false;
+  return v;
+}
+
+InfoValue JsonOnly(InfoValue value) {
+  value.in_text = false;
+  return value;
+}
+
+InfoValue Worded(InfoValue json, const std::string &text) {
+  json.text = text;
+  json.in_text = true;
+  return json;
+}
+
 namespace {
 
 // "label: value" lines, groups indented under their label, a list's items
@@ -17,14 +44,15 @@ class TextInfoWriter : public InfoWriter {
  public:
   TextInfoWriter() { first_.push_back(true); }
 
-  void Fact(const std::string &label, const char *, const std::string &value, bool) override {
+  void Fact(const std::string &label, const char *, const InfoValue &value) override {
+    if (!value.in_text) return;
     if (!item_) {
-      out_ += Indent() + label + ": " + value + "\n";
+      out_ += Indent() + label + ": " + value.text + "\n";
       return;
     }
     out_ += first_.back() ? "" : ", ";
     first_.back() = false;
-    out_ += label + " " + value;
+    out_ += label + " " + value.text;
   }
   void Begin(const std::string &label, const char *, bool) override {
     out_ += Indent() + label + ":\n";
@@ -56,10 +84,10 @@ class JsonInfoWriter : public InfoWriter {
  public:
   JsonInfoWriter() { Open('{'); }
 
-  void Fact(const std::string &, const char *key, const std::string &value, bool number) override {
+  void Fact(const std::string &, const char *key, const InfoValue &value) override {
+    if (!value.in_json) return;
     Key(key);
-    if (number) out_ += value;
-    else AppendJsonString(&out_, value.data(), value.size());
+    out_ += value.json;
   }
   void Begin(const std::string &, const char *key, bool list) override {
     Key(key);

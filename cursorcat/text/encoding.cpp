@@ -91,6 +91,18 @@ unsigned NextCodePoint(const CodePageTable &table, const unsigned char *p,
   return code;
 }
 
+// Whether a code point is a control character: C0, DEL or C1.
+bool IsControl(unsigned code) { return code < 0x20 || (code >= 0x7F && code < 0xA0); }
+
+// Appends each byte as \xHH.
+void AppendByteEscapes(const unsigned char *p, size_t n, std::string *out) {
+  static const char kHex[] = "0123456789ABCDEF";
+  for (size_t i = 0; i < n; i++) {
+    const char escape[] = {'\\', 'x', kHex[p[i] >> 4], kHex[p[i] & 15]};
+    out->append(escape, sizeof escape);
+  }
+}
+
 }  // namespace
 
 std::string LowerAscii(std::string_view text) {
@@ -173,6 +185,33 @@ size_t Decoder::Append(const char *bytes, size_t length, std::string *out) const
     n = 1;
   }
   return bad;
+}
+
+Escapes Decoder::AppendEscaped(const char *bytes, size_t length, std::string *out) const {
+  const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+  Escapes escapes;
+  for (size_t i = 0, n; i < length; i += n) {
+    unsigned code = kUndefinedCodePoint;
+    if (table_) {
+      code = NextCodePoint(*table_, p + i, length - i, &n);
+    } else if ((n = Utf8SequenceLength(p + i, length - i)) == 0) {
+      n = 1;
+    } else {
+      // Only the one-byte and C2 xx sequences can be control characters.
+      code = n == 1 ? p[i] : n == 2 && p[i] == 0xC2 ? p[i + 1] : 0xA0;
+    }
+    if (code == kUndefinedCodePoint || IsControl(code)) {
+      AppendByteEscapes(p + i, n, out);
+      (code == kUndefinedCodePoint ? escapes.undecoded : escapes.controls) += n;
+    } else if (code == '\\') {
+      out->append("\\\\");
+    } else if (table_) {
+      AppendCodePoint(code, out);
+    } else {
+      out->append(bytes + i, n);
+    }
+  }
+  return escapes;
 }
 
 }  // namespace cursorcat

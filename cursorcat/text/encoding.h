@@ -43,6 +43,12 @@ std::string EncodingList();
 // nothing above U+10FFFF).
 bool IsUtf8(const char *bytes, size_t length);
 
+// What Decoder::AppendEscaped wrote as escapes.
+struct Escapes {
+  size_t undecoded = 0;  // bytes that stand for no character of the set
+  size_t controls = 0;   // control characters
+};
+
 // Decodes values from one character set into UTF-8. Bytes that do not
 // decode are written as U+FFFD and counted.
 class Decoder {
@@ -52,6 +58,11 @@ class Decoder {
   // Appends the UTF-8 text of the bytes; returns how many bytes did not
   // decode.
   size_t Append(const char *bytes, size_t length, std::string *out) const;
+  // Appends the UTF-8 text of the bytes for a person to read: each byte
+  // that does not decode and each byte of a control character (C0, DEL,
+  // C1) as \xHH, a backslash as \\, so the text shows every byte it
+  // stands for, and holds no control character and no U+FFFD.
+  Escapes AppendEscaped(const char *bytes, size_t length, std::string *out) const;
 
  private:
   const CodePageTable *table_ = nullptr;  // null: UTF-8, kept where well formed

@@ -10,21 +10,28 @@ namespace cursorcat {
 namespace {
 
 // The .cpg file beside a table: its name with the extension .cpg in any
-// case; "" when there is none.
+// case; "" when there is none. It is named as its folder lists it: where
+// the file system ignores case, x.cpg opens x.CPG too, and messages then
+// name x.CPG as on every other system.
 std::string CpgFile(const std::string &file) {
   namespace fs = std::filesystem;
   fs::path table(file);
   fs::path exact = fs::path(table).replace_extension(".cpg");
   std::error_code ec;
-  if (fs::is_regular_file(exact, ec)) return exact.string();
+  const bool opens = fs::is_regular_file(exact, ec);
+  const std::string lower = LowerAscii(exact.filename().string());
   fs::path dir = table.has_parent_path() ? table.parent_path() : fs::path(".");
+  std::string found;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path &p = it->path();
-    if (p.stem() == table.stem() && LowerAscii(p.extension().string()) == ".cpg" &&
-        it->is_regular_file(ec))
-      return p.string();
+    const bool named = opens ? LowerAscii(p.filename().string()) == lower
+                             : p.stem() == table.stem() &&
+                                   LowerAscii(p.extension().string()) == ".cpg";
+    if (!named || !it->is_regular_file(ec)) continue;
+    if (p.filename() == exact.filename()) return p.string();
+    if (found.empty()) found = p.string();
   }
-  return "";
+  return found.empty() && opens ? exact.string() : found;
 }
 
 // The name a .cpg file holds, without a UTF-8 byte-order mark and the
@@ -50,9 +57,12 @@ TableCodePage TableEncoding(const std::string &file, unsigned char language_driv
   const std::string cpg = file.empty() ? "" : CpgFile(file);
   if (!cpg.empty()) {
     std::string name = CpgName(cpg);
-    page.source = std::filesystem::path(cpg).filename().string() + " file";
-    page.known = ParseEncodingName(name, &page.encoding);
+    page.cpg_file = std::filesystem::path(cpg).filename().string();
+    page.cpg_text = name;
+    page.source = page.cpg_file + " file";
+    page.known = page.from_cpg = ParseEncodingName(name, &page.encoding);
     if (page.known) return page;
+    page.cpg_ignored = true;
     if (!name.empty()) page.unknown = "the " + page.source + " names '" + name + "'";
   }
   char byte[8];

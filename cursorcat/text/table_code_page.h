@@ -17,6 +17,10 @@ struct TableCodePage {
   std::string source;   // "x.cpg file", "language driver 0x03"
   std::string unknown;  // what names one cursorcat does not know, or ""
   std::string wide_mark;  // a CSV file's UTF-16 or UTF-32 byte-order mark's encoding, or ""
+  std::string cpg_file;   // the name of the .cpg file beside the table, or ""
+  std::string cpg_text;   // the name it holds, without the blanks around it
+  bool from_cpg = false;      // the .cpg file names the known encoding
+  bool cpg_ignored = false;   // it names none cursorcat knows, so it is not used
 };
 
 // The code page the table file names, by a .cpg file beside it first, then

@@ -221,3 +221,22 @@ stated[4:8] = struct.pack("<I", 5)
 write("count_mismatch.dbf", bytes(stated))
 # A CSV file beginning with a UTF-8 byte-order mark, with each line end.
 write("bom_line_ends.csv", b"\xef\xbb\xbfa,b\r\nc\n\nd,e,f\rg")
+# Headers the reader refuses that still tell their facts: a record length
+# of 9000, and a file that ends inside its second field descriptor.
+write("record_length_9000.dbf", dbf(FIELDS, CITIES, record_length=9000))
+write("field_list_cut.dbf", dbf(FIELDS, CITIES)[:32 + 32 + 10])
+# Header bytes that are no text and no date: the update date 2026-13-32, a
+# field name with the byte 0xC9 (no UTF-8; cp1252 reads it as a letter)
+# and a field whose type byte is NUL.
+odd = bytearray(dbf([("NAMX", 4), ("KIND", 3)], [(False, [b"Ada", b"x"])]))
+odd[2:4] = bytes([13, 32])
+odd[32 + 3] = 0xC9
+odd[64 + 11] = 0
+write("odd_header.dbf", bytes(odd))
+# Update dates around February 29 (leap years by 4, 100 and 400) and a
+# day 0: the bytes are the year from 1900, the month and the day.
+for year, month, day in ((2024, 2, 29), (2000, 2, 29), (2025, 2, 29), (2100, 2, 29),
+                         (2026, 4, 0)):
+    dated = bytearray(dbf(FIELDS, CITIES))
+    dated[1:4] = bytes([year - 1900, month, day])
+    write("date_%04d_%02d_%02d.dbf" % (year, month, day), bytes(dated))
