@@ -91,13 +91,24 @@ uint64_t ReadFloor(const std::string &path) {
   return total;
 }
 
-// Asks the cursor for every value of every row through the definition's
-// slots, as the host does, copying each value into the scratch buffer.
-void ScanCursor(const inprocess::CursorSlots &d, void *state, ScanCount *n) {
+// The two hosts timed: one that takes every value of a row, and one that
+// takes the first of every ten columns only, as a program reading a few
+// columns of a wide table does.
+struct HostKind {
+  int32_t every;       // takes columns 0, every, 2 * every, ...
+  const char *suffix;  // added to the file's line in the tables
+};
+const HostKind kHostKinds[] = {{1, ""}, {10, ", one column in ten"}};
+
+// Asks the cursor for every value of every row, or one column in every
+// `every`, through the definition's slots, as the host does, copying each
+// value into the scratch buffer.
+void ScanCursor(const inprocess::CursorSlots &d, void *state, int32_t every,
+                ScanCount *n) {
   *n = ScanCount{};
   while (d.next_row(state)) {
     size_t at = 0;
-    for (int32_t i = 0, count = d.column_count(state); i < count; i++) {
+    for (int32_t i = 0, count = d.column_count(state); i < count; i += every) {
       const char *bytes;
       unsigned char type;
       int32_t length;
@@ -112,11 +123,13 @@ void ScanCursor(const inprocess::CursorSlots &d, void *state, ScanCount *n) {
   }
 }
 
-// Opens the file through the plug-in and scans it in full.
-bool Scan(inprocess::Plugin &plugin, const std::string &path, ScanCount *n) {
+// Opens the file through the plug-in and scans it, taking one column in
+// every `every`.
+bool Scan(inprocess::Plugin &plugin, const std::string &path, int32_t every,
+          ScanCount *n) {
   auto cursor = plugin.OpenCursor(path);
   if (!cursor) return false;
-  ScanCursor(cursor->Definition(), cursor->State(), n);
+  ScanCursor(cursor->Definition(), cursor->State(), every, n);
   return true;
 }
 
@@ -382,8 +395,10 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// One kind's timings, a value per round.
+// One kind's timings under one host, a value per round.
 struct Timing {
+  const bench::FileKind *kind = nullptr;
+  const HostKind *host = nullptr;
   std::vector<double> floor_seconds;
   std::vector<double> scan_seconds;
   std::vector<double> replay_seconds;
@@ -408,20 +423,22 @@ Figures FiguresOf(const Timing &t) {
   return f;
 }
 
-// Times floor, scan and replay of one kind's file, in that order, once.
+// Times floor, scan and replay of one kind's file under t's host, in that
+// order, once.
 void TimeRound(inprocess::Plugin &plugin, const std::string &path,
                Replay *replay, Timing *t) {
   double start = Now();
   t->file_bytes = ReadFloor(path);
   double floor_end = Now();
-  if (!Scan(plugin, path, &t->count)) {
+  if (!Scan(plugin, path, t->host->every, &t->count)) {
     fprintf(stderr, "vrix_bench: cannot open %s\n", path.c_str());
     exit(1);
   }
   double scan_end = Now();
   Rewind(replay);
   ScanCount replayed;
-  ScanCursor(inprocess::ReadCursorSlots(&kReplayDefinition), replay, &replayed);
+  ScanCursor(inprocess::ReadCursorSlots(&kReplayDefinition), replay,
+             t->host->every, &replayed);
   double replay_end = Now();
   if (replayed.values != t->count.values) {
     fprintf(stderr, "vrix_bench: the replay of %s gave other values\n",
@@ -440,7 +457,8 @@ const char kWhatTheFiguresMean[] =
     "        column count and value lengths, the whole file in file order)\n"
     "        through the same callbacks and copies: the host's own cost.\n"
     "scan:   the plug-in opening the file and the host taking every value\n"
-    "        of every row, copying each out.\n"
+    "        of every row, copying each out; a line \"one column in ten\"\n"
+    "        is a host taking columns 0, 10, 20... only (its replay too).\n"
     "scan / (floor + replay): what the plug-in costs beyond its reads and\n"
     "        the host's calls; 1.00 is a plug-in that takes no other time.\n"
     "own ns/byte: (scan - floor - replay) per byte of the file, the\n"
@@ -458,24 +476,22 @@ void WriteSummary(const std::string &path, const std::vector<Timing> &timings) {
   fprintf(out,
           "platform\tfile\twhat\tbytes\trows\tfloor_s\treplay_s\tscan_s"
           "\tscan_over_floor_replay\town_ns_per_byte\ttarget\n");
-  const auto &kinds = bench::FileKinds();
-  for (size_t k = 0; k < kinds.size(); k++) {
-    const Figures f = FiguresOf(timings[k]);
-    fprintf(out, "%s\t%s\t%s\t%llu\t%llu\t%.6f\t%.6f\t%.6f\t%.3f\t%.3f\t%.2f\n",
-            PlatformName().c_str(), kinds[k].name, kinds[k].what,
-            static_cast<unsigned long long>(timings[k].file_bytes),
-            static_cast<unsigned long long>(timings[k].count.rows), f.floor,
+  for (const Timing &t : timings) {
+    const Figures f = FiguresOf(t);
+    fprintf(out, "%s\t%s\t%s%s\t%llu\t%llu\t%.6f\t%.6f\t%.6f\t%.3f\t%.3f\t%.2f\n",
+            PlatformName().c_str(), t.kind->name, t.kind->what, t.host->suffix,
+            static_cast<unsigned long long>(t.file_bytes),
+            static_cast<unsigned long long>(t.count.rows), f.floor,
             f.replay, f.scan, f.ratio, f.own_ns_per_byte, Target());
   }
   fclose(out);
 }
 
-// The own time per byte of the named kind in the figures.
+// The own time per byte of the named kind's full scan in the figures.
 double OwnTimeOf(const std::vector<Timing> &timings, const char *name) {
-  const auto &kinds = bench::FileKinds();
-  for (size_t k = 0; k < kinds.size(); k++)
-    if (strcmp(kinds[k].name, name) == 0)
-      return FiguresOf(timings[k]).own_ns_per_byte;
+  for (const Timing &t : timings)
+    if (strcmp(t.kind->name, name) == 0 && t.host->every == 1)
+      return FiguresOf(t).own_ns_per_byte;
   return 0;
 }
 
@@ -487,18 +503,16 @@ void PrintThroughput(const Options &o, const std::vector<Timing> &timings) {
   printf("| file | floor MB/s | replay MB/s | scan MB/s | rows/s "
          "| scan / (floor + replay) | own ns/byte | target |\n");
   printf("|---|---:|---:|---:|---:|---:|---:|---|\n");
-  const auto &kinds = bench::FileKinds();
   const double target = Target();
-  for (size_t k = 0; k < kinds.size(); k++) {
-    const Timing &t = timings[k];
+  for (const Timing &t : timings) {
     const Figures f = FiguresOf(t);
     const double mb = t.file_bytes / 1048576.0;
     char goal[32] = "-";
     if (target > 0)
       snprintf(goal, sizeof goal, "<= %.2f %s", target,
                f.ratio <= target ? "met" : "NOT met");
-    printf("| %s | %.0f | %.0f | %.0f | %.3g | %.2f | %.2f | %s |\n",
-           kinds[k].what, mb / f.floor, mb / f.replay, mb / f.scan,
+    printf("| %s%s | %.0f | %.0f | %.0f | %.3g | %.2f | %.2f | %s |\n",
+           t.kind->what, t.host->suffix, mb / f.floor, mb / f.replay, mb / f.scan,
            t.count.rows / f.scan, f.ratio, f.own_ns_per_byte, goal);
   }
   const double plain = OwnTimeOf(timings, "plain.csv");
@@ -508,14 +522,15 @@ void PrintThroughput(const Options &o, const std::vector<Timing> &timings) {
          quoted / plain, quoted <= 1.5 * plain ? "met" : "NOT met");
 }
 
-// Times every kind in interleaved rounds (each round takes floor, scan and
-// replay of every file in turn) and prints the medians.
+// Times every kind under each host in interleaved rounds (each round
+// takes floor, scan and replay of every file and host in turn) and prints
+// the medians.
 void RunThroughput(const Options &o) {
   auto dbf = PluginOrExit("dbfcursor");
   auto csv = PluginOrExit("csvcursor");
   const auto &kinds = bench::FileKinds();
-  std::vector<Timing> timings(kinds.size());
-  std::vector<std::unique_ptr<Replay>> replays;
+  std::vector<Timing> timings;
+  std::vector<std::unique_ptr<Replay>> replays;  // one per kind
   for (size_t k = 0; k < kinds.size(); k++) {
     inprocess::Plugin &plugin = kinds[k].dbf ? *dbf : *csv;
     std::string path = FilePath(o, kinds[k], o.mb);
@@ -524,13 +539,20 @@ void RunThroughput(const Options &o) {
       fprintf(stderr, "vrix_bench: no rows to replay in %s\n", path.c_str());
       exit(1);
     }
-    TimeRound(plugin, path, replays[k].get(), &timings[k]);  // warms up
-    timings[k] = Timing{};
+    for (const HostKind &host : kHostKinds) {
+      Timing t;
+      t.kind = &kinds[k];
+      t.host = &host;
+      timings.push_back(t);
+      TimeRound(plugin, path, replays[k].get(), &t);  // warms up
+    }
   }
   for (int round = 0; round < o.rounds; round++)
-    for (size_t k = 0; k < kinds.size(); k++)
+    for (size_t i = 0; i < timings.size(); i++) {
+      const size_t k = i / std::size(kHostKinds);
       TimeRound(kinds[k].dbf ? *dbf : *csv, FilePath(o, kinds[k], o.mb),
-                replays[k].get(), &timings[k]);
+                replays[k].get(), &timings[i]);
+    }
   PrintThroughput(o, timings);
   if (!o.summary_file.empty()) WriteSummary(o.summary_file, timings);
 }
@@ -590,7 +612,7 @@ int main(int argc, char **argv) {
   if (!o.scan_file.empty()) {
     ScanCount n;
     auto plugin = PluginOrExit(PluginFor(o.scan_file));
-    if (!Scan(*plugin, o.scan_file, &n)) return 1;
+    if (!Scan(*plugin, o.scan_file, 1, &n)) return 1;
     printf("%ld\n", PeakMemoryOfSelf());
     return 0;
   }
