@@ -4,8 +4,9 @@
 # chooses, writes the generated files once in build-bench/files/, and
 # runs both on them on each mask path this processor has (AVX2, SSSE3,
 # words; VRIX_BENCH_PATHS names others), the Windows one under Wine:
-# floor, full scan and replay of each file in interleaved rounds (7 on
-# Linux, 5 under Wine), scan / (floor + replay) and the plug-in's own time
+# floor, scan and replay of each file in interleaved rounds (7 on Linux,
+# 5 under Wine), by a host taking every value and by one taking one column
+# in ten, scan / (floor + replay) and the plug-in's own time
 # per byte, and the peak memory of a scan of a 1 MB and a full-size file.
 # Ends with every path's figures on both platforms side by side, joined
 # from the tab-separated summaries the runs write. The files are removed at
