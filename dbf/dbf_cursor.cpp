@@ -107,14 +107,15 @@ bool PlanTrims(DBFCursorState *s) {
     const DBFColumn &c = s->columns[i];
     const uint32_t before = c.offset - 1u, width = c.last - before;
     DBFTrimPlan &plan = s->plans[i];
+    const uint32_t base = before % 8;
     plan.window = static_cast<uint16_t>(before / 8);
-    plan.base = static_cast<uint8_t>(before % 8);
-    plan.floor = 1u << plan.base;
+    plan.base = static_cast<uint8_t>(base);
+    plan.floor = 1u << base;
     plan.keep = 0;
-    if (width + plan.base > 63)
+    if (width > 63 - base)
       s->wide[s->wide_count++] = static_cast<uint8_t>(i);
     else if (width > 0)
-      plan.keep = (~0ull >> (64 - width)) << (plan.base + 1);
+      plan.keep = (~0ull >> (64 - width)) << (base + 1);
   }
   return true;
 }
@@ -159,8 +160,8 @@ void MakeNonBlankWords(DBFCursorState *s, uint32_t k, uint32_t end) {
                   s->non_blank + whole);
     s->non_blank[whole] >>= record + 64 * end - kReadBufferSize;
   }
-  for (uint32_t j = k; j < end; j++)
-    s->made[j / kMaskPartBits] |= MaskPart{1} << j % kMaskPartBits;
+  for (uint32_t j = k / kMaskPartBits; j <= (end - 1) / kMaskPartBits; j++)
+    s->made[j] |= SpanBits<MaskPart>(j, k, end);
 }
 
 // Whether the mask of block k of the current record is made.
@@ -209,27 +210,14 @@ __attribute__((noinline)) void LengthMakingMasks(DBFCursorState *s,
   *length = trim;
 }
 
-// Index of the highest set bit of w, whose low half is not 0; a 32-bit
-// processor picks the half without a branch.
-inline uint32_t HighestSetBitOfWindow(uint64_t w) {
-#if UINTPTR_MAX > 0xffffffffu
-  return HighestSetBit(w);
-#else
-  const uint32_t high = static_cast<uint32_t>(w >> 32);
-  const uint32_t in_high = 32 + HighestSetBit(high | 1u);
-  const uint32_t in_low = HighestSetBit(static_cast<uint32_t>(w));
-  return high != 0 ? in_high : in_low;
-#endif
-}
-
 // Trimmed length of a column with a window, from masks made over its
-// field: the highest non-blank bit of the field, or the floor bit below
-// it, which gives 0.
+// field: up to the highest non-blank bit of the field, or to the floor bit
+// below it, which gives 0.
 inline uint32_t WindowLength(const DBFCursorState *s, const DBFTrimPlan &p) {
   uint64_t w;
   memcpy(&w, reinterpret_cast<const unsigned char *>(s->non_blank) + p.window,
          sizeof w);
-  return HighestSetBitOfWindow((w & p.keep) | p.floor) - p.base;
+  return HighestSetBit((w & p.keep) | p.floor) - p.base;
 }
 
 // Works out every column's trimmed length in the current record at once:
@@ -277,8 +265,7 @@ HostString DBFColumnName(void *state, int32_t column) {
 void DBFColumnValue(void *state, int32_t column, const char **value,
                     unsigned char *type, int32_t *length) {
   DBFCursorState *s = State(state);
-  if (static_cast<uint32_t>(column) >= static_cast<uint32_t>(s->column_count) ||
-      s->current_record < 0)
+  if (static_cast<uint32_t>(column) >= s->current_columns)
     return WriteColumnValue(nullptr, 0, 0, value, type, length);
   const DBFColumn &c = s->columns[column];
   if (value)
@@ -309,10 +296,12 @@ unsigned char DBFNextRow(void *state) {
     const int32_t record = DBFNextRecord(in, length);
     if (record < 0) {
       s->current_record = -1;
+      s->current_columns = 0;
       return 0;
     }
     if (!DBFRecordIsDeleted(in->bytes + record)) {
       s->current_record = record;
+      s->current_columns = static_cast<uint32_t>(s->column_count);
       for (MaskPart &made : s->made) made = 0;
       s->trim = 4 * s->asked > static_cast<uint32_t>(s->column_count)
                     ? kTrimRowAtFirstValue

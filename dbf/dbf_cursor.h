@@ -49,6 +49,7 @@ enum DBFTrim : uint8_t {
 struct DBFCursorState {
   ReadBuffer input;          // file, buffer, scan position, fill count
   int32_t current_record;    // buffer offset of the current record; -1: none
+  uint32_t current_columns;  // columns of the current record; 0: none
   int16_t record_length;     // bytes per record, deletion flag included
   int32_t column_count;
   HostString *column_names;  // one reference each, owned by the state
