@@ -478,7 +478,8 @@ void WriteSummary(const std::string &path, const std::vector<Timing> &timings) {
           "\tscan_over_floor_replay\town_ns_per_byte\ttarget\n");
   for (const Timing &t : timings) {
     const Figures f = FiguresOf(t);
-    fprintf(out, "%s\t%s\t%s%s\t%llu\t%llu\t%.6f\t%.6f\t%.6f\t%.3f\t%.3f\t%.2f\n",
+    fprintf(out,
+            "%s\t%s\t%s%s\t%llu\t%llu\t%.6f\t%.6f\t%.6f\t%.3f\t%.3f\t%.2f\n",
             PlatformName().c_str(), t.kind->name, t.kind->what, t.host->suffix,
             static_cast<unsigned long long>(t.file_bytes),
             static_cast<unsigned long long>(t.count.rows), f.floor,
@@ -512,7 +513,8 @@ void PrintThroughput(const Options &o, const std::vector<Timing> &timings) {
       snprintf(goal, sizeof goal, "<= %.2f %s", target,
                f.ratio <= target ? "met" : "NOT met");
     printf("| %s%s | %.0f | %.0f | %.0f | %.3g | %.2f | %.2f | %s |\n",
-           t.kind->what, t.host->suffix, mb / f.floor, mb / f.replay, mb / f.scan,
+           t.kind->what, t.host->suffix, mb / f.floor, mb / f.replay,
+           mb / f.scan,
            t.count.rows / f.scan, f.ratio, f.own_ns_per_byte, goal);
   }
   const double plain = OwnTimeOf(timings, "plain.csv");

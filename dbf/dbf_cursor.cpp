@@ -15,6 +15,10 @@ namespace {
 
 enum {
   kMaskRun = 4,
+  // A record is trimmed at once after one that had more than a
+  // kRowTrimShare-th of its values asked for: a host reading fewer costs
+  // less trimmed value by value, as it pays for no other column.
+  kRowTrimShare = 4,
 };
 
 const DBCursorDefinition kCursorDefinition = {
@@ -222,8 +226,8 @@ inline uint32_t WindowLength(const DBFCursorState *s, const DBFTrimPlan &p) {
 
 // Works out every column's trimmed length in the current record at once:
 // makes all its masks, reads each windowed column's length without a
-// branch, then walks the wide ones; writes column's. Out of line: once a
-// record.
+// branch, then walks the wide ones; writes the length of the column
+// asked for. Out of line: once a record.
 __attribute__((noinline)) void TrimRow(DBFCursorState *s, int32_t column,
                                        int32_t *length) {
   MakeNonBlankWords(s, 0, BlocksReached(s));
@@ -261,7 +265,8 @@ HostString DBFColumnName(void *state, int32_t column) {
 // The column's bytes in the current record without their trailing spaces;
 // null, 0 and 0 out of range or when no record is current. The trim runs
 // only when the length is asked for: for this column alone, or for the
-// whole record when the record before had many of its values asked for.
+// whole record when the record before had many of its values asked for
+// (see kRowTrimShare).
 void DBFColumnValue(void *state, int32_t column, const char **value,
                     unsigned char *type, int32_t *length) {
   DBFCursorState *s = State(state);
@@ -303,9 +308,9 @@ unsigned char DBFNextRow(void *state) {
       s->current_record = record;
       s->current_columns = static_cast<uint32_t>(s->column_count);
       for (MaskPart &made : s->made) made = 0;
-      s->trim = 4 * s->asked > static_cast<uint32_t>(s->column_count)
-                    ? kTrimRowAtFirstValue
-                    : kTrimEachValue;
+      const bool many = kRowTrimShare * s->asked >
+                        static_cast<uint32_t>(s->column_count);
+      s->trim = many ? kTrimRowAtFirstValue : kTrimEachValue;
       s->asked = 0;
       return 1;
     }

@@ -91,8 +91,9 @@ differential::TrimTable AwkwardFieldsTable() {
   int record = 1;
   for (int round = 0; round < 3; round++)
     for (int w : widths) {
+      const int width = w + (w > 8 && w < 255 ? round : 0);
       table.fields.push_back({"F" + std::to_string(table.fields.size()),
-                              static_cast<uint8_t>(w + (w % 255 > 8 ? round : 0))});
+                              static_cast<uint8_t>(width)});
       record += table.fields.back().width;
     }
   table.fields.push_back({"END", 0});
@@ -166,7 +167,8 @@ const HostPattern kHostPatterns[] = {
 // whether the cursor trims the values one at a time or a row at once, and
 // whichever value of a row comes first.
 TEST_P(DbfPathTest, EveryHostPatternGetsTheTrimmedValues) {
-  std::vector<differential::TrimTable> tables = differential::RandomTrimTables();
+  std::vector<differential::TrimTable> tables =
+      differential::RandomTrimTables();
   tables.push_back(AwkwardFieldsTable());
   for (const HostPattern &pattern : kHostPatterns) {
     for (size_t t = 0; t < tables.size(); t++) {
