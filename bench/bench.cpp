@@ -376,17 +376,6 @@ void GenerateAll(const Options &o, uint64_t mb) {
   }
 }
 
-// The most scan / (floor + replay) may be on this build's platform, or 0
-// where it has no target of its own.
-double Target() {
-#if defined(__linux__) && defined(__x86_64__)
-  return 1.20;
-#elif defined(_WIN32) && !defined(_WIN64)
-  return 1.25;
-#else
-  return 0;
-#endif
-}
 
 // The median of the values.
 double Median(std::vector<double> values) {
@@ -412,6 +401,20 @@ struct Figures {
   double ratio;                // scan / (floor + replay)
   double own_ns_per_byte;      // (scan - floor - replay) per byte
 };
+
+// The most scan / (floor + replay) may be for the timing on this build's
+// platform, or 0 where it has no target of its own: the host taking one
+// column in ten has none, its figures are held against the code before.
+double TargetOf(const Timing &t) {
+  if (t.host->every != 1) return 0;
+#if defined(__linux__) && defined(__x86_64__)
+  return 1.20;
+#elif defined(_WIN32) && !defined(_WIN64)
+  return 1.25;
+#else
+  return 0;
+#endif
+}
 
 Figures FiguresOf(const Timing &t) {
   Figures f;
@@ -483,7 +486,7 @@ void WriteSummary(const std::string &path, const std::vector<Timing> &timings) {
             PlatformName().c_str(), t.kind->name, t.kind->what, t.host->suffix,
             static_cast<unsigned long long>(t.file_bytes),
             static_cast<unsigned long long>(t.count.rows), f.floor,
-            f.replay, f.scan, f.ratio, f.own_ns_per_byte, Target());
+            f.replay, f.scan, f.ratio, f.own_ns_per_byte, TargetOf(t));
   }
   fclose(out);
 }
@@ -504,10 +507,10 @@ void PrintThroughput(const Options &o, const std::vector<Timing> &timings) {
   printf("| file | floor MB/s | replay MB/s | scan MB/s | rows/s "
          "| scan / (floor + replay) | own ns/byte | target |\n");
   printf("|---|---:|---:|---:|---:|---:|---:|---|\n");
-  const double target = Target();
   for (const Timing &t : timings) {
     const Figures f = FiguresOf(t);
     const double mb = t.file_bytes / 1048576.0;
+    const double target = TargetOf(t);
     char goal[32] = "-";
     if (target > 0)
       snprintf(goal, sizeof goal, "<= %.2f %s", target,

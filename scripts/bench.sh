@@ -89,13 +89,13 @@ awk -F'\t' '
     if (!(file in known)) { known[file] = 1; order[++n] = file }
     ratio[os, path, file] = $col["scan_over_floor_replay"]
     own[os, path, file] = $col["own_ns_per_byte"]
-    target[os] = $col["target"]
+    target[os, file] = $col["target"]
     platform[os] = $col["platform"]
   }
   function verdict(o, p, f) {
-    if (target[o] == 0) return ratio[o, p, f]
-    return sprintf("%.2f (<= %.2f %s)", ratio[o, p, f], target[o],
-                   ratio[o, p, f] <= target[o] ? "met" : "NOT met")
+    if (target[o, f] == 0) return sprintf("%.2f", ratio[o, p, f])
+    return sprintf("%.2f (<= %.2f %s)", ratio[o, p, f], target[o, f],
+                   ratio[o, p, f] <= target[o, f] ? "met" : "NOT met")
   }
   END {
     sub(/, [a-z0-9]+ path$/, "", platform["linux"])
