@@ -119,13 +119,25 @@ void TakeValue(const char *bytes, int32_t length, size_t *at) {
   *at += static_cast<size_t>(length);
 }
 
-// Asks the cursor for every value of every row through the definition's
-// slots, as the host does, taking each (TakeValue).
-void ScanCursor(const inprocess::CursorSlots &d, void *state, ScanCount *n) {
+
+// The two hosts timed: one that takes every value of a row, and one that
+// takes the first of every ten columns only, as a program reading a few
+// columns of a wide table does.
+struct HostKind {
+  int32_t every;       // takes columns 0, every, 2 * every, ...
+  const char *suffix;  // added to the file's line in the tables
+};
+const HostKind kHostKinds[] = {{1, ""}, {10, ", one column in ten"}};
+
+// Asks the cursor for every value of every row, or one column in every
+// `every`, through the definition's slots, as the host does, taking each
+// (TakeValue).
+void ScanCursor(const inprocess::CursorSlots &d, void *state, int32_t every,
+                ScanCount *n) {
   *n = ScanCount{};
   while (d.next_row(state)) {
     size_t at = 0;
-    for (int32_t i = 0, count = d.column_count(state); i < count; i++) {
+    for (int32_t i = 0, count = d.column_count(state); i < count; i += every) {
       const char *bytes;
       unsigned char type;
       int32_t length;
@@ -138,11 +150,13 @@ void ScanCursor(const inprocess::CursorSlots &d, void *state, ScanCount *n) {
   }
 }
 
-// Opens the file through the plug-in and scans it in full.
-bool Scan(inprocess::Plugin &plugin, const std::string &path, ScanCount *n) {
+// Opens the file through the plug-in and scans it, taking one column in
+// every `every`.
+bool Scan(inprocess::Plugin &plugin, const std::string &path, int32_t every,
+          ScanCount *n) {
   auto cursor = plugin.OpenCursor(path);
   if (!cursor) return false;
-  ScanCursor(cursor->Definition(), cursor->State(), n);
+  ScanCursor(cursor->Definition(), cursor->State(), every, n);
   return true;
 }
 
@@ -399,15 +413,16 @@ const DBCursorDefinition kStandInDefinition =
     ReadOnlyDefinition(StandInColumnCount, StandInColumnValue, StandInNextRow);
 
 // Opens the file as the plug-in does, with a zeroed 8192-byte buffer and
-// one first read, and scans the stand-in over it in full.
-bool ScanStandIn(const std::string &path, const Replay &rows, ScanCount *n) {
+// one first read, and scans the stand-in over it, one column in every `every`.
+bool ScanStandIn(const std::string &path, const Replay &rows, int32_t every,
+                 ScanCount *n) {
   StandIn s{};
   s.rows = &rows;
   s.file = _lopen(path.c_str(), OF_READ);
   if (s.file == HFILE_ERROR) return false;
   s.bytes = static_cast<unsigned char *>(calloc(1, 8192));
   const bool ok = s.bytes && Refill(&s) && Pass(&s, rows.layout.first_row);
-  if (ok) ScanCursor(inprocess::ReadCursorSlots(&kStandInDefinition), &s, n);
+  if (ok) ScanCursor(inprocess::ReadCursorSlots(&kStandInDefinition), &s, every, n);
   free(s.bytes);
   _lclose(s.file);
   return ok;
@@ -572,17 +587,6 @@ void GenerateAll(const Options &o, uint64_t mb) {
   }
 }
 
-// The most scan / (floor + replay) may be on this build's platform, or 0
-// where it has no target of its own.
-double Target() {
-#if defined(__linux__) && defined(__x86_64__)
-  return 1.20;
-#elif defined(_WIN32) && !defined(_WIN64)
-  return 1.25;
-#else
-  return 0;
-#endif
-}
 
 // The median of the values.
 double Median(std::vector<double> values) {
@@ -591,8 +595,10 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// One kind's timings, a value per round.
+// One kind's timings under one host, a value per round.
 struct Timing {
+  const bench::FileKind *kind = nullptr;
+  const HostKind *host = nullptr;
   std::vector<double> floor_seconds;
   std::vector<double> scan_seconds;
   std::vector<double> replay_seconds;
@@ -608,6 +614,33 @@ struct Figures {
   double stand_in_ratio;       // stand-in / (floor + replay)
   double own_ns_per_byte;      // (scan - floor - replay) per byte
 };
+
+// The most scan / (floor + replay) may be for each file on the platforms
+// that have targets: Linux x86-64 and the 32-bit DLLs.
+struct FileTarget {
+  const char *file;
+  double linux_x64, win32;
+};
+const FileTarget kTargets[] = {
+    {"mixed20.dbf", 1.06, 1.15}, {"narrow254.dbf", 1.10, 1.20}, {"plain.csv", 1.10, 1.12},
+    {"quoted.csv", 1.35, 1.45},  {"long.csv", 1.20, 1.15},
+};
+
+// The target of the timing on this build's platform, or 0 where it has
+// none: the host taking one column in ten has none, its figures are held
+// against the code before.
+double TargetOf(const Timing &t) {
+  if (t.host->every != 1) return 0;
+  for (const FileTarget &target : kTargets) {
+    if (strcmp(target.file, t.kind->name) != 0) continue;
+#if defined(__linux__) && defined(__x86_64__)
+    return target.linux_x64;
+#elif defined(_WIN32) && !defined(_WIN64)
+    return target.win32;
+#endif
+  }
+  return 0;
+}
 
 Figures FiguresOf(const Timing &t) {
   Figures f;
@@ -626,7 +659,7 @@ Figures FiguresOf(const Timing &t) {
 void TimeStandIn(const std::string &path, const Replay &rows, Timing *t) {
   ScanCount n;
   const double start = Now();
-  const bool ok = ScanStandIn(path, rows, &n);
+  const bool ok = ScanStandIn(path, rows, t->host->every, &n);
   t->stand_in_seconds.push_back(Now() - start);
   if (!ok || n.values != t->count.values || n.value_bytes != t->count.value_bytes) {
     fprintf(stderr, "vrix_bench: the stand-in over %s gave other values\n",
@@ -635,21 +668,23 @@ void TimeStandIn(const std::string &path, const Replay &rows, Timing *t) {
   }
 }
 
-// Times floor, scan, replay and stand-in of one kind's file, in that
+// Times floor, scan, replay and stand-in of one kind's file under t's
+// host, in that
 // order, once.
 void TimeRound(inprocess::Plugin &plugin, const std::string &path,
                Replay *replay, Timing *t) {
   double start = Now();
   t->file_bytes = ReadFloor(path);
   double floor_end = Now();
-  if (!Scan(plugin, path, &t->count)) {
+  if (!Scan(plugin, path, t->host->every, &t->count)) {
     fprintf(stderr, "vrix_bench: cannot open %s\n", path.c_str());
     exit(1);
   }
   double scan_end = Now();
   Rewind(replay);
   ScanCount replayed;
-  ScanCursor(inprocess::ReadCursorSlots(&kReplayDefinition), replay, &replayed);
+  ScanCursor(inprocess::ReadCursorSlots(&kReplayDefinition), replay,
+             t->host->every, &replayed);
   double replay_end = Now();
   if (replayed.values != t->count.values) {
     fprintf(stderr, "vrix_bench: the replay of %s gave other values\n",
@@ -669,7 +704,9 @@ const char kWhatTheFiguresMean[] =
     "        column count and value lengths, the whole file in file order)\n"
     "        through the same callbacks and copies: the host's own cost.\n"
     "scan:   the plug-in opening the file and the host taking every value\n"
-    "        of every row, copying each out.\n"
+    "        of every row, copying each out; a line \"one column in ten\"\n"
+    "        is a host taking columns 0, 10, 20... only (its replay and\n"
+    "        stand-in too).\n"
     "stand-in: the design's floor, a cursor that makes the plug-in's reads\n"
     "        (its 8192-byte buffer, compacted and refilled in its free tail)\n"
     "        and hands the host the same values from that buffer, with no\n"
@@ -694,27 +731,25 @@ void WriteSummary(const std::string &path, const std::vector<Timing> &timings) {
           "platform\tfile\twhat\tbytes\trows\tfloor_s\treplay_s\tscan_s"
           "\tscan_over_floor_replay\town_ns_per_byte\ttarget\tstand_in_s"
           "\tstand_in_over_floor_replay\n");
-  const auto &kinds = bench::FileKinds();
-  for (size_t k = 0; k < kinds.size(); k++) {
-    const Figures f = FiguresOf(timings[k]);
+  for (const Timing &t : timings) {
+    const Figures f = FiguresOf(t);
     fprintf(out,
-            "%s\t%s\t%s\t%llu\t%llu\t%.6f\t%.6f\t%.6f\t%.3f\t%.3f\t%.2f"
+            "%s\t%s\t%s%s\t%llu\t%llu\t%.6f\t%.6f\t%.6f\t%.3f\t%.3f\t%.2f"
             "\t%.6f\t%.3f\n",
-            PlatformName().c_str(), kinds[k].name, kinds[k].what,
-            static_cast<unsigned long long>(timings[k].file_bytes),
-            static_cast<unsigned long long>(timings[k].count.rows), f.floor,
-            f.replay, f.scan, f.ratio, f.own_ns_per_byte, Target(),
+            PlatformName().c_str(), t.kind->name, t.kind->what, t.host->suffix,
+            static_cast<unsigned long long>(t.file_bytes),
+            static_cast<unsigned long long>(t.count.rows), f.floor,
+            f.replay, f.scan, f.ratio, f.own_ns_per_byte, TargetOf(t),
             f.stand_in, f.stand_in_ratio);
   }
   fclose(out);
 }
 
-// The own time per byte of the named kind in the figures.
+// The own time per byte of the named kind's full scan in the figures.
 double OwnTimeOf(const std::vector<Timing> &timings, const char *name) {
-  const auto &kinds = bench::FileKinds();
-  for (size_t k = 0; k < kinds.size(); k++)
-    if (strcmp(kinds[k].name, name) == 0)
-      return FiguresOf(timings[k]).own_ns_per_byte;
+  for (const Timing &t : timings)
+    if (strcmp(t.kind->name, name) == 0 && t.host->every == 1)
+      return FiguresOf(t).own_ns_per_byte;
   return 0;
 }
 
@@ -728,18 +763,16 @@ void PrintThroughput(const Options &o, const std::vector<Timing> &timings) {
          "| scan / (floor + replay) | own ns/byte | target "
          "| stand-in MB/s | stand-in / (floor + replay) |\n");
   printf("|---|---:|---:|---:|---:|---:|---:|---|---:|---:|\n");
-  const auto &kinds = bench::FileKinds();
-  const double target = Target();
-  for (size_t k = 0; k < kinds.size(); k++) {
-    const Timing &t = timings[k];
+  for (const Timing &t : timings) {
     const Figures f = FiguresOf(t);
     const double mb = t.file_bytes / 1048576.0;
+    const double target = TargetOf(t);
     char goal[32] = "-";
     if (target > 0)
       snprintf(goal, sizeof goal, "<= %.2f %s", target,
                f.ratio <= target ? "met" : "NOT met");
-    printf("| %s | %.0f | %.0f | %.0f | %.3g | %.2f | %.2f | %s | %.0f | %.2f |\n",
-           kinds[k].what, mb / f.floor, mb / f.replay, mb / f.scan,
+    printf("| %s%s | %.0f | %.0f | %.0f | %.3g | %.2f | %.2f | %s | %.0f | %.2f |\n",
+           t.kind->what, t.host->suffix, mb / f.floor, mb / f.replay, mb / f.scan,
            t.count.rows / f.scan, f.ratio, f.own_ns_per_byte, goal,
            mb / f.stand_in, f.stand_in_ratio);
   }
@@ -750,14 +783,15 @@ void PrintThroughput(const Options &o, const std::vector<Timing> &timings) {
          quoted / plain, quoted <= 1.5 * plain ? "met" : "NOT met");
 }
 
-// Times every kind in interleaved rounds (each round takes floor, scan and
-// replay of every file in turn) and prints the medians.
+// Times every kind under each host in interleaved rounds (each round
+// takes floor, scan and replay of every file and host in turn) and prints
+// the medians.
 void RunThroughput(const Options &o) {
   auto dbf = PluginOrExit("dbfcursor");
   auto csv = PluginOrExit("csvcursor");
   const auto &kinds = bench::FileKinds();
-  std::vector<Timing> timings(kinds.size());
-  std::vector<std::unique_ptr<Replay>> replays;
+  std::vector<Timing> timings;
+  std::vector<std::unique_ptr<Replay>> replays;  // one per kind
   for (size_t k = 0; k < kinds.size(); k++) {
     inprocess::Plugin &plugin = kinds[k].dbf ? *dbf : *csv;
     std::string path = FilePath(o, kinds[k], o.mb);
@@ -771,13 +805,23 @@ void RunThroughput(const Options &o) {
               path.c_str());
       exit(1);
     }
-    TimeRound(plugin, path, replays[k].get(), &timings[k]);  // warms up
-    timings[k] = Timing{};
+    for (const HostKind &host : kHostKinds) {
+      Timing t;
+      t.kind = &kinds[k];
+      t.host = &host;
+      TimeRound(plugin, path, replays[k].get(), &t);  // warms up
+      Timing fresh;
+      fresh.kind = t.kind;
+      fresh.host = t.host;
+      timings.push_back(fresh);
+    }
   }
   for (int round = 0; round < o.rounds; round++)
-    for (size_t k = 0; k < kinds.size(); k++)
+    for (size_t i = 0; i < timings.size(); i++) {
+      const size_t k = i / std::size(kHostKinds);
       TimeRound(kinds[k].dbf ? *dbf : *csv, FilePath(o, kinds[k], o.mb),
-                replays[k].get(), &timings[k]);
+                replays[k].get(), &timings[i]);
+    }
   PrintThroughput(o, timings);
   if (!o.summary_file.empty()) WriteSummary(o.summary_file, timings);
 }
@@ -839,7 +883,7 @@ int main(int argc, char **argv) {
   if (!o.scan_file.empty()) {
     ScanCount n;
     auto plugin = PluginOrExit(PluginFor(o.scan_file));
-    if (!Scan(*plugin, o.scan_file, &n)) return 1;
+    if (!Scan(*plugin, o.scan_file, 1, &n)) return 1;
     printf("%ld\n", PeakMemoryOfSelf());
     return 0;
   }

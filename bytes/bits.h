@@ -58,20 +58,21 @@ inline uint32_t LowestSetBit(uint32_t w) {
 }
 
 // Index of the highest set bit of w, which is not 0; from the halves on a
-// 32-bit processor, as above.
+// 32-bit processor, as above. The index is the count of the zeros above
+// it xor 31 or 63, which compilers make one bit scan.
 inline uint32_t HighestSetBit(uint64_t w) {
 #if UINTPTR_MAX > 0xffffffffu
-  return 63 - static_cast<uint32_t>(__builtin_clzll(w));
+  return static_cast<uint32_t>(__builtin_clzll(w)) ^ 63;
 #else
   const uint32_t high = static_cast<uint32_t>(w >> 32);
-  if (high != 0) return 63 - static_cast<uint32_t>(__builtin_clz(high));
-  return 31 - static_cast<uint32_t>(__builtin_clz(static_cast<uint32_t>(w)));
+  if (high != 0) return 32 + (static_cast<uint32_t>(__builtin_clz(high)) ^ 31);
+  return static_cast<uint32_t>(__builtin_clz(static_cast<uint32_t>(w))) ^ 31;
 #endif
 }
 
 // Index of the highest set bit of the mask part w, which is not 0.
 inline uint32_t HighestSetBit(uint32_t w) {
-  return 31 - static_cast<uint32_t>(__builtin_clz(w));
+  return static_cast<uint32_t>(__builtin_clz(w)) ^ 31;
 }
 
 // Number of set bits of w. Where the target's base instruction set has no

@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "../host/cursor_open.h"
 #include "../host/entry.h"
@@ -14,6 +15,10 @@ namespace {
 
 enum {
   kMaskRun = 4,
+  // A record is trimmed at once after one that had more than a
+  // kRowTrimShare-th of its values asked for: a host reading fewer costs
+  // less trimmed value by value, as it pays for no other column.
+  kRowTrimShare = 4,
 };
 
 const DBCursorDefinition kCursorDefinition = {
@@ -94,6 +99,29 @@ DBFCursorState *State(void *state) {
   return static_cast<DBFCursorState *>(state);
 }
 
+// Makes each column's trim plan from its field's place, and lists the
+// columns too wide for a window; false when the table has more columns
+// than the plans hold.
+bool PlanTrims(DBFCursorState *s) {
+  if (s->column_count > kDBFMaxColumns) return false;
+  s->wide_count = 0;
+  for (int32_t i = 0; i < s->column_count; i++) {
+    const DBFColumn &c = s->columns[i];
+    const uint32_t before = c.offset - 1u, width = c.last - before;
+    DBFTrimPlan &plan = s->plans[i];
+    const uint32_t base = before % 8;
+    plan.window = static_cast<uint16_t>(before / 8);
+    plan.base = static_cast<uint8_t>(base);
+    plan.floor = 1u << base;
+    plan.keep = 0;
+    if (width > 63 - base)
+      s->wide[s->wide_count++] = static_cast<uint8_t>(i);
+    else if (width > 0)
+      plan.keep = (~0ull >> (64 - width)) << (base + 1);
+  }
+  return true;
+}
+
 // Reads the catalogue and moves to the first record; false refuses the
 // table.
 bool PrepareTable(void *state) {
@@ -101,7 +129,7 @@ bool PrepareTable(void *state) {
   s->current_record = -1;
   s->mask_path = ChosenMaskPath();
   int32_t header_length;
-  if (!ReadCatalogue(s, &header_length)) return false;
+  if (!ReadCatalogue(s, &header_length) || !PlanTrims(s)) return false;
   DBFSkipToRecords(&s->input, header_length);
   return true;
 }
@@ -113,17 +141,18 @@ static_assert(offsetof(DBFCursorState, input) == 0,
 const CursorKind kTableKind = {sizeof(DBFCursorState), PrepareTable,
                                DBFCloseCursor, &kCursorDefinition};
 
-// Makes the non-blank masks of the current record's blocks from k on, up
-// to kMaskRun of them and no further than the record reaches, and marks
-// them made: a value in a table of narrow columns makes those of the
-// values after it too. Block j holds the record's bytes 64j to 64j + 63.
+// Number of 64-byte blocks the current record's bytes reach into.
+inline uint32_t BlocksReached(const DBFCursorState *s) {
+  return (static_cast<uint32_t>(s->record_length) + 63) / 64;
+}
+
+// Makes the non-blank masks of the current record's blocks k to end - 1
+// and marks them made. Block j holds the record's bytes 64j to 64j + 63.
 // The record's last block may run past the buffer: it is loaded as the
 // buffer's last 64 bytes and shifted down, and its bits past the record
 // are never looked at.
-void MakeNonBlankWords(DBFCursorState *s, uint32_t k) {
+void MakeNonBlankWords(DBFCursorState *s, uint32_t k, uint32_t end) {
   const uint32_t record = static_cast<uint32_t>(s->current_record);
-  const uint32_t reached = (static_cast<uint32_t>(s->record_length) + 63) / 64;
-  const uint32_t end = k + kMaskRun < reached ? k + kMaskRun : reached;
   uint32_t whole = end;
   if (record + 64 * end > kReadBufferSize) whole--;
   NonBlankMasks(s->mask_path, s->input.bytes + record + 64 * k, whole - k,
@@ -133,8 +162,8 @@ void MakeNonBlankWords(DBFCursorState *s, uint32_t k) {
                   s->non_blank + whole);
     s->non_blank[whole] >>= record + 64 * end - kReadBufferSize;
   }
-  for (uint32_t j = k; j < end; j++)
-    s->made[j / kMaskPartBits] |= MaskPart{1} << j % kMaskPartBits;
+  for (uint32_t j = k / kMaskPartBits; j <= (end - 1) / kMaskPartBits; j++)
+    s->made[j] |= SpanBits<MaskPart>(j, k, end);
 }
 
 // Whether the mask of block k of the current record is made.
@@ -166,16 +195,47 @@ inline int32_t TrimmedLength(const DBFCursorState *s, const DBFColumn &c) {
 }
 
 // Writes the length of column c's value once the trim has met a block
-// without its mask, as trim gives it: makes the masks the trim asks for
-// until it has them all. Kept out of line so the common case needs no
-// registers saved.
+// without its mask, as trim gives it: makes the masks the trim asks for,
+// up to kMaskRun blocks from the one it needs and no further than the
+// record reaches (a value in a table of narrow columns makes those of the
+// values after it too), until it has them all. Kept out of line so the
+// common case needs no registers saved.
 __attribute__((noinline)) void LengthMakingMasks(DBFCursorState *s,
                                                  const DBFColumn &c,
                                                  int32_t trim,
                                                  int32_t *length) {
-  for (; trim < 0; trim = TrimmedLength(s, c))
-    MakeNonBlankWords(s, static_cast<uint32_t>(-1 - trim));
+  const uint32_t reached = BlocksReached(s);
+  for (; trim < 0; trim = TrimmedLength(s, c)) {
+    const uint32_t k = static_cast<uint32_t>(-1 - trim);
+    MakeNonBlankWords(s, k, k + kMaskRun < reached ? k + kMaskRun : reached);
+  }
   *length = trim;
+}
+
+// Trimmed length of a column with a window, from masks made over its
+// field: up to the highest non-blank bit of the field, or to the floor bit
+// below it, which gives 0.
+inline uint32_t WindowLength(const DBFCursorState *s, const DBFTrimPlan &p) {
+  uint64_t w;
+  memcpy(&w, reinterpret_cast<const unsigned char *>(s->non_blank) + p.window,
+         sizeof w);
+  return HighestSetBit((w & p.keep) | p.floor) - p.base;
+}
+
+// Works out every column's trimmed length in the current record at once:
+// makes all its masks, reads each windowed column's length without a
+// branch, then walks the wide ones; writes the length of the column
+// asked for. Out of line: once a record.
+__attribute__((noinline)) void TrimRow(DBFCursorState *s, int32_t column,
+                                       int32_t *length) {
+  MakeNonBlankWords(s, 0, BlocksReached(s));
+  for (int32_t i = 0; i < s->column_count; i++)
+    s->lengths[i] = static_cast<uint8_t>(WindowLength(s, s->plans[i]));
+  for (uint32_t i = 0; i < s->wide_count; i++)
+    s->lengths[s->wide[i]] =
+        static_cast<uint8_t>(TrimmedLength(s, s->columns[s->wide[i]]));
+  s->trim = kRowTrimmed;
+  *length = s->lengths[column];
 }
 
 }  // namespace
@@ -202,12 +262,13 @@ HostString DBFColumnName(void *state, int32_t column) {
 
 // The column's bytes in the current record without their trailing spaces;
 // null, 0 and 0 out of range or when no record is current. The trim runs
-// only when the length is asked for.
+// only when the length is asked for: for this column alone, or for the
+// whole record when the record before had many of its values asked for
+// (see kRowTrimShare).
 void DBFColumnValue(void *state, int32_t column, const char **value,
                     unsigned char *type, int32_t *length) {
   DBFCursorState *s = State(state);
-  if (static_cast<uint32_t>(column) >= static_cast<uint32_t>(s->column_count) ||
-      s->current_record < 0)
+  if (static_cast<uint32_t>(column) >= s->current_columns)
     return WriteColumnValue(nullptr, 0, 0, value, type, length);
   const DBFColumn &c = s->columns[column];
   if (value)
@@ -215,6 +276,14 @@ void DBFColumnValue(void *state, int32_t column, const char **value,
              s->current_record + c.offset;
   if (type) *type = ColumnTypeText;
   if (length == nullptr) return;
+  s->asked++;
+  if (s->trim != kTrimEachValue) {
+    if (s->trim == kRowTrimmed) {
+      *length = s->lengths[column];
+      return;
+    }
+    return TrimRow(s, column, length);
+  }
   const int32_t trim = TrimmedLength(s, c);
   if (trim < 0) return LengthMakingMasks(s, c, trim, length);
   *length = trim;
@@ -230,11 +299,17 @@ unsigned char DBFNextRow(void *state) {
     const int32_t record = DBFNextRecord(in, length);
     if (record < 0) {
       s->current_record = -1;
+      s->current_columns = 0;
       return 0;
     }
     if (!DBFRecordIsDeleted(in->bytes + record)) {
       s->current_record = record;
+      s->current_columns = static_cast<uint32_t>(s->column_count);
       for (MaskPart &made : s->made) made = 0;
+      const bool many = kRowTrimShare * s->asked >
+                        static_cast<uint32_t>(s->column_count);
+      s->trim = many ? kTrimRowAtFirstValue : kTrimEachValue;
+      s->asked = 0;
       return 1;
     }
   }

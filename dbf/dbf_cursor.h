@@ -9,6 +9,9 @@
 
 enum {
   kDBFInterfaceVersion = 4,
+  // The most descriptors the first read can hold: the catalogue is taken
+  // from it alone.
+  kDBFMaxColumns = (kDBFFirstRead - kDBFHeaderSize) / kDBFDescriptorSize,
 };
 
 // Where a column's field lies in a record: all a value needs. A field of
@@ -19,10 +22,34 @@ struct DBFColumn {
   uint16_t last;    // of its last byte: offset + width - 1
 };
 
+// How a column's trimmed length is read from the non-blank masks without
+// a branch: the 64 bits from mask byte `window` on hold, at bit `base`, the
+// bit of the byte before the field (`floor`, set in place of it) and above
+// it the field's bits (`keep`). The highest set bit of the window, cut to
+// keep and with floor set, is then base + the trimmed length. A field of
+// more than 63 - base bytes has no window (keep 0) and is trimmed by the
+// walk.
+struct DBFTrimPlan {
+  uint64_t keep;
+  uint32_t floor;
+  uint16_t window;
+  uint8_t base;
+};
+
+// When a record's trimmed lengths are worked out: one at a time as the
+// host asks for them, or all at once at the first one asked, after which
+// the record is trimmed and each value reads its length from a table.
+enum DBFTrim : uint8_t {
+  kTrimEachValue,
+  kTrimRowAtFirstValue,
+  kRowTrimmed,
+};
+
 // One open table.
 struct DBFCursorState {
   ReadBuffer input;          // file, buffer, scan position, fill count
   int32_t current_record;    // buffer offset of the current record; -1: none
+  uint32_t current_columns;  // columns of the current record; 0: none
   int16_t record_length;     // bytes per record, deletion flag included
   int32_t column_count;
   HostString *column_names;  // one reference each, owned by the state
@@ -34,6 +61,15 @@ struct DBFCursorState {
   // became current; none is set while no record is.
   MaskPart made[kMaskWords / (8 * sizeof(MaskPart))];
   uint64_t non_blank[kMaskWords];
+  // A record's lengths are worked out one at a time, or all at once when
+  // the record before had more than a quarter of its columns asked for,
+  // from the plans made at open, into lengths.
+  uint32_t asked;          // values asked since the record became current
+  DBFTrim trim;
+  uint8_t wide_count;      // columns without a window, listed in wide
+  uint8_t wide[kDBFMaxColumns];
+  uint8_t lengths[kDBFMaxColumns];
+  DBFTrimPlan plans[kDBFMaxColumns];
 };
 
 DatabaseCursor OpenDBFCursor(FolderItem item);

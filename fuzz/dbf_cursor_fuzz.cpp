@@ -109,9 +109,11 @@ void CheckNames(inprocess::Cursor &cursor, const Table &t) {
   FUZZ_CHECK(host.LiveStrings() == strings, "a name request made a string");
 }
 
-// Checks every value of the current record against the record's bytes in
-// the file, and the out-of-range and null-argument requests.
-void CheckRow(inprocess::Cursor &cursor, const Table &t, const uint8_t *record) {
+// Checks the values of the current record against the record's bytes in
+// the file, every one or only column `only` when it is not -1, and the
+// out-of-range and null-argument requests.
+void CheckRow(inprocess::Cursor &cursor, const Table &t, const uint8_t *record,
+              int32_t only) {
   auto *s = static_cast<DBFCursorState *>(cursor.State());
   const int32_t n = static_cast<int32_t>(t.columns.size());
   FUZZ_CHECK(cursor.ColumnCount() == n, "the column count changed");
@@ -120,6 +122,7 @@ void CheckRow(inprocess::Cursor &cursor, const Table &t, const uint8_t *record) 
                      s->input.fill,
              "the current record is not inside the buffered bytes");
   for (int32_t i = 0; i < n; i++) {
+    if (only >= 0 && i != only) continue;
     const Column &c = t.columns[i];
     const char *bytes;
     unsigned char type;
@@ -152,6 +155,8 @@ void CheckRow(inprocess::Cursor &cursor, const Table &t, const uint8_t *record) 
 }
 
 // Steps through every row, then checks that the cursor stays at the end.
+// One row in four has only one of its values asked for, so the cursor
+// trims the next row's values one at a time, and the others all at once.
 void Walk(inprocess::Cursor &cursor, const Table &t, const uint8_t *data) {
   auto *s = static_cast<DBFCursorState *>(cursor.State());
   auto next = cursor.Definition().next_row;
@@ -165,7 +170,10 @@ void Walk(inprocess::Cursor &cursor, const Table &t, const uint8_t *data) {
     FUZZ_CHECK(more == 0 || more == 1, "a next-row result other than 0 or 1");
     if (!more) break;
     FUZZ_CHECK(rows < t.records.size(), "a row the file does not hold");
-    CheckRow(cursor, t, data + t.records[rows]);
+    const int32_t n = static_cast<int32_t>(t.columns.size());
+    const int32_t only =
+        rows % 4 == 3 && n > 0 ? static_cast<int32_t>(rows % n) : -1;
+    CheckRow(cursor, t, data + t.records[rows], only);
     rows++;
   }
   FUZZ_CHECK(rows == t.records.size(), "rows missing");

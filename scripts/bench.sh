@@ -7,7 +7,8 @@
 # time with its host taking each value into a string object (--strings),
 # the Windows one under Wine:
 # floor, full scan, replay and the design-floor stand-in of each file in
-# interleaved rounds (7 on Linux, 5 under Wine), scan / (floor + replay),
+# interleaved rounds (7 on Linux, 5 under Wine), by a host taking every
+# value and by one taking one column in ten, scan / (floor + replay),
 # stand-in / (floor + replay) and the plug-in's own time per byte, and the
 # peak memory of a scan of a 1 MB and a full-size file.
 # Ends with every path's figures on both platforms side by side, joined
@@ -101,13 +102,13 @@ awk -F'\t' '
     ratio[os, path, file] = $col["scan_over_floor_replay"]
     if (path == paths[1]) design[os, file] = $col["stand_in_over_floor_replay"]
     own[os, path, file] = $col["own_ns_per_byte"]
-    target[os] = $col["target"]
+    target[os, file] = $col["target"]
     platform[os] = $col["platform"]
   }
   function verdict(o, p, f) {
-    if (target[o] == 0) return ratio[o, p, f]
-    return sprintf("%.2f (<= %.2f %s)", ratio[o, p, f], target[o],
-                   ratio[o, p, f] <= target[o] ? "met" : "NOT met")
+    if (target[o, f] == 0) return sprintf("%.2f", ratio[o, p, f])
+    return sprintf("%.2f (<= %.2f %s)", ratio[o, p, f], target[o, f],
+                   ratio[o, p, f] <= target[o, f] ? "met" : "NOT met")
   }
   END {
     sub(/, [a-z0-9]+ path$/, "", platform["linux"])

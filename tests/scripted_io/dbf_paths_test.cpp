@@ -78,6 +78,118 @@ TEST_P(DbfPathTest, WideFieldsTrimAcrossBlocks) {
             expected);
 }
 
+// A table of the fields whose trim is awkward: widths of 0 (first, among
+// others, and last in the record), widths about the 64 mask bits a field's
+// window holds at each place in a byte of the masks, wide fields spanning
+// five blocks, and a record length that ends a record exactly at the end
+// of the first read, so the buffer's last block is loaded shifted down.
+// Values end in a non-blank byte anywhere in their field, or are blank.
+differential::TrimTable AwkwardFieldsTable() {
+  std::mt19937 rng(23);
+  DbfTable table;
+  const int widths[] = {0, 1, 56, 57, 63, 64, 0, 7, 255, 8, 55, 62, 65, 3};
+  int record = 1;
+  for (int round = 0; round < 3; round++)
+    for (int w : widths) {
+      const int width = w + (w > 8 && w < 255 ? round : 0);
+      table.fields.push_back({"F" + std::to_string(table.fields.size()),
+                              static_cast<uint8_t>(width)});
+      record += table.fields.back().width;
+    }
+  table.fields.push_back({"END", 0});
+  // A header as long as makes the first read end on a record's last byte.
+  const int header = 32 + 32 * static_cast<int>(table.fields.size()) + 1;
+  table.header_length = 8192 - (8192 - header) / record * record;
+  Rows expected;
+  for (int r = 0; r < 60; r++) {
+    std::vector<std::string> values;
+    for (const testsupport::DbfField &f : table.fields) {
+      std::string v(f.width, ' ');
+      if (f.width > 0 && rng() % 5 != 0) v[rng() % f.width] = 'x';
+      if (f.width > 0 && rng() % 3 == 0) v[0] = 'y';
+      values.push_back(v);
+    }
+    table.Add(values);
+    for (std::string &v : values)
+      while (!v.empty() && v.back() == ' ') v.pop_back();
+    expected.push_back(values);
+  }
+  return {table.Bytes(), expected};
+}
+
+// The columns a host asks for in row r of n columns, in that order.
+struct HostPattern {
+  const char *name;
+  std::vector<int32_t> (*columns)(int r, int32_t n);
+};
+
+std::vector<int32_t> Every(int32_t n) {
+  std::vector<int32_t> all;
+  for (int32_t i = 0; i < n; i++) all.push_back(i);
+  return all;
+}
+
+const HostPattern kHostPatterns[] = {
+    {"every column", [](int, int32_t n) { return Every(n); }},
+    {"every column backwards",
+     [](int, int32_t n) {
+       std::vector<int32_t> all = Every(n);
+       return std::vector<int32_t>(all.rbegin(), all.rend());
+     }},
+    {"every column twice",
+     [](int, int32_t n) {
+       std::vector<int32_t> all = Every(n);
+       all.insert(all.end(), all.begin(), all.end());
+       return all;
+     }},
+    {"one column, the next one each row",
+     [](int r, int32_t n) { return std::vector<int32_t>{r % n}; }},
+    {"every column, then the last only, then none",
+     [](int r, int32_t n) {
+       if (r % 3 == 0) return Every(n);
+       if (r % 3 == 1) return std::vector<int32_t>{n - 1};
+       return std::vector<int32_t>{};
+     }},
+    {"every column, then a middle one twice",
+     [](int r, int32_t n) {
+       if (r % 2 == 0) return Every(n);
+       return std::vector<int32_t>{n / 2, n / 2};
+     }},
+    {"one column in ten, from a column that moves",
+     [](int r, int32_t n) {
+       std::vector<int32_t> some;
+       for (int32_t i = r % 10; i < n; i += 10) some.push_back(i);
+       return some;
+     }},
+};
+
+// Each host pattern gets every value it asks for as a full read gives it,
+// whether the cursor trims the values one at a time or a row at once, and
+// whichever value of a row comes first.
+TEST_P(DbfPathTest, EveryHostPatternGetsTheTrimmedValues) {
+  std::vector<differential::TrimTable> tables =
+      differential::RandomTrimTables();
+  tables.push_back(AwkwardFieldsTable());
+  for (const HostPattern &pattern : kHostPatterns) {
+    for (size_t t = 0; t < tables.size(); t++) {
+      scripted::SetFile("h.dbf", tables[t].bytes);
+      auto cursor = scripted::OpenCursor("h.dbf");
+      ASSERT_TRUE(cursor) << "table " << t;
+      const int32_t n = cursor->ColumnCount();
+      int r = 0;
+      for (const std::vector<std::string> &row : tables[t].rows) {
+        ASSERT_TRUE(cursor->Next()) << "table " << t;
+        for (int32_t column : pattern.columns(r, n))
+          ASSERT_EQ(cursor->ColumnValue(column).Text(), row[column])
+              << pattern.name << ": table " << t << ", row " << r
+              << ", column " << column;
+        r++;
+      }
+      EXPECT_FALSE(cursor->Next());
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, DbfPathTest,
                          ::testing::ValuesIn(maskpaths::kPaths),
                          [](const auto &info) { return info.param.name; });
