@@ -18,6 +18,8 @@
 // the masks.
 #include "csv_scanner.h"
 
+#include "../bytes/kernels.h"
+
 namespace {
 
 // Makes the masks of the bytes that arrived since the last call. The block
@@ -94,42 +96,6 @@ __attribute__((always_inline)) inline void SplitLineAs(
   f->count = n;
 }
 
-// Marks in s->dropped, for the words of the line [start, end), the quotes
-// its unquoting removes, and returns the offset of the first. The quote
-// opening a field (the line's first byte, or the byte after a comma) is
-// dropped; of each run of quotes after it the second of each pair, taken
-// left to right, is kept and every other quote dropped. So a run that
-// starts at an even offset keeps its quotes at odd offsets, and the other
-// way round. Adding the first bit of each run that starts at an even
-// offset to the runs clears those runs, the carry running through each and
-// on into the next word, and leaves the others: that tells the two kinds
-// apart for a whole word at once.
-__attribute__((always_inline)) inline
-uint32_t MarkDroppedQuotes(CSVReader *s, uint32_t start, uint32_t end) {
-  const uint64_t kEven = 0x5555555555555555ull;  // bits of even offsets
-  const uint32_t first_word = start >> 6, last_word = (end - 1) >> 6;
-  uint64_t field_start_in = 1ull << (start & 63);  // the line's first byte
-  uint64_t run_in = 0;         // a run goes on from the word before
-  uint64_t even_run_in = 0;    // and began at an even offset
-  uint32_t first = end;
-  for (uint32_t k = first_word; k <= last_word; k++) {
-    const uint64_t line = SpanBits<uint64_t>(k, start, end);
-    const uint64_t commas = s->commas[k] & line;
-    const uint64_t quotes = s->quotes[k] & line;
-    const uint64_t runs = quotes & ~(commas << 1 | field_start_in);
-    field_start_in = commas >> 63;
-    const uint64_t run_starts = runs & ~(runs << 1 | run_in);
-    run_in = runs >> 63;
-    const uint64_t carried = runs + ((run_starts & kEven) | even_run_in);
-    even_run_in = carried < runs;
-    const uint64_t kept = runs & ((runs & ~carried) ^ kEven);
-    const uint64_t dropped = quotes & ~kept;
-    s->dropped[k] = dropped;
-    if (first == end && dropped != 0) first = (k << 6) + LowestSetBit(dropped);
-  }
-  return first;
-}
-
 // Unquotes the line [start, end), which holds a quote, in one pass that
 // removes its dropped quotes, then splits it. Where the path has a bit
 // extract the commas are first moved to where they now stand, into
@@ -138,7 +104,8 @@ uint32_t MarkDroppedQuotes(CSVReader *s, uint32_t start, uint32_t end) {
 __attribute__((always_inline)) inline
 void SplitQuotedLine(CSVReader *s, CSVFields *f, uint32_t start,
                      uint32_t end) {
-  const uint32_t first = MarkDroppedQuotes(s, start, end);
+  const uint32_t first =
+      MarkDroppedQuotes(s->commas, s->quotes, start, end, s->dropped);
   const uint32_t new_end =
       DropMarkedBytes(s->mask_path, s->input.bytes, s->dropped, first, end);
   if (SqueezeBits(s->mask_path, s->commas, s->dropped, start, end, s->dropped))
