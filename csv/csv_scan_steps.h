@@ -119,12 +119,12 @@ void SplitQuotedLine(CSVReader *s, CSVFields *f, uint32_t start,
     SplitLineAs<true>(f, s->commas, start, end, s->dropped, new_end);
 }
 
-// Offset of the first line end in [from, to), or to; *quoted says whether
-// the bytes before it hold a quote.
+// Offset of the first line end in [from, to), or to; *quoted is set when
+// the bytes before it hold a quote, and otherwise left as it was.
 inline uint32_t FindLineEnd(const CSVReader *s, uint32_t from,
                             uint32_t to, bool *quoted) {
   const uint32_t at = NextSetBit(s->ends, from, to);
-  *quoted = NextSetBit(s->quotes, from, at) < at;
+  *quoted |= NextSetBit(s->quotes, from, at) < at;
   return at;
 }
 
@@ -132,14 +132,19 @@ inline uint32_t FindLineEnd(const CSVReader *s, uint32_t from,
 __attribute__((always_inline)) inline CSVScanEnd FindLine(CSVReader *s,
                                                           CSVLine *line) {
   ReadBuffer *in = &s->input;
+  // The search goes on from where it stopped after a refill: the bytes
+  // the compaction kept hold no line end, and whether they hold a quote
+  // is known.
+  uint32_t from = in->scan;
+  bool quoted = false;
   for (;;) {
     ClassifyArrived(s);
-    bool quoted = false;
-    uint32_t end = FindLineEnd(s, in->scan, in->fill, &quoted);
+    uint32_t end = FindLineEnd(s, from, in->fill, &quoted);
     uint32_t next = end + 1;
     if (end == in->fill) {
       Compact(s);
       if (in->fill == kReadBufferSize) return kCSVLineTooLong;
+      from = in->fill;
       if (ReadBufferRefill(in) > 0) continue;
       // The last line needs no line end, but a line a failed read cut is
       // no row: only the end of the file ends a line without one.
@@ -159,6 +164,8 @@ __attribute__((always_inline)) inline CSVScanEnd FindLine(CSVReader *s,
     if (end == 0 && s->cr_at_fill_end && in->bytes[0] == '\n') {
       s->cr_at_fill_end = false;
       s->split_crlf_count++;
+      from = in->scan;
+      quoted = false;
       continue;
     }
     s->line++;
