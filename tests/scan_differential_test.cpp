@@ -237,19 +237,24 @@ std::vector<uint32_t> DroppedQuotesOneByOne(const std::vector<unsigned char> &b,
 // that go on across them; the words outside the line stay as they were.
 TEST(MarkDroppedQuotesTest, AgreesWithAByteAtATimeModel) {
   std::mt19937 rng(55);
+  std::vector<unsigned char> b(kReadBufferSize);
+  uint64_t commas[kMaskWords], quotes[kMaskWords];
   for (int i = 0; i < 20000; i++) {
-    const char *alphabet = i % 3 == 0 ? "\",x" : i % 3 == 1 ? "\"\"\",x" : "\"xxxxx,";
-    const size_t letters = strlen(alphabet);
-    std::vector<unsigned char> b(kReadBufferSize);
-    for (unsigned char &c : b) c = alphabet[rng() % letters];
+    if (i % 100 == 0) {  // a new buffer for the next 100 lines
+      const int kind = i / 100 % 3;
+      const char *alphabet = kind == 0 ? "\",x" : kind == 1 ? "\"\"\",x" : "\"xxxxx,";
+      const size_t letters = strlen(alphabet);
+      for (unsigned char &c : b) c = alphabet[rng() % letters];
+      std::fill(std::begin(commas), std::end(commas), 0);
+      std::fill(std::begin(quotes), std::end(quotes), 0);
+      for (uint32_t at = 0; at < kReadBufferSize; at++) {
+        commas[at >> 6] |= static_cast<uint64_t>(b[at] == ',') << (at & 63);
+        quotes[at >> 6] |= static_cast<uint64_t>(b[at] == '"') << (at & 63);
+      }
+    }
     const uint32_t start = rng() % kReadBufferSize;
     const uint32_t end = start + 1 + rng() % (i % 2 ? 300 : kReadBufferSize - start);
     if (end > kReadBufferSize) continue;
-    uint64_t commas[kMaskWords] = {}, quotes[kMaskWords] = {};
-    for (uint32_t at = 0; at < kReadBufferSize; at++) {
-      commas[at >> 6] |= static_cast<uint64_t>(b[at] == ',') << (at & 63);
-      quotes[at >> 6] |= static_cast<uint64_t>(b[at] == '"') << (at & 63);
-    }
     uint64_t dropped[kMaskWords];
     std::fill(std::begin(dropped), std::end(dropped), 0x5EEDull);
     const uint32_t first = MarkDroppedQuotes(commas, quotes, start, end, dropped);
