@@ -4,7 +4,9 @@
 // unit has them, the bit Extract and Count of a mask part. A
 // kernel file instantiates them for its block inside its target region
 // (see target.h); everything here has internal linkage, so one
-// instruction set's copy never stands in for another's.
+// instruction set's copy never stands in for another's. Beside them, the
+// CSV step that reads only masks, MarkDroppedQuotes, the same on every
+// path, built for the target's base set where the scanner includes it.
 #ifndef VRIX_KERNELS_H
 #define VRIX_KERNELS_H
 
@@ -93,6 +95,45 @@ void SqueezeBitsWith(const uint64_t *marks, const uint64_t *dropped,
     }
   }
   if (fill != 0) SetMaskPart(out, to, pending);
+}
+
+// CSV: marks in dropped, for the words of the line [start, end), the
+// quotes its unquoting removes, from the line's comma and quote masks, and
+// returns the offset of the first, or end when there is none. The quote
+// opening a field (the line's first byte, or the byte after a comma) is
+// dropped; of each run of quotes after it the second of each pair, taken
+// left to right, is kept and every other quote dropped. So a run that
+// starts at an even offset keeps its quotes at odd offsets, and the other
+// way round. Adding the first bit of each run that starts at an even
+// offset to the runs clears those runs, the carry running through each and
+// on into the next word, and leaves the others: that tells the two kinds
+// apart for a whole word at once. Only the words the line touches are
+// written, their bits outside the line cleared.
+inline uint32_t MarkDroppedQuotes(const uint64_t *commas,
+                                  const uint64_t *quotes, uint32_t start,
+                                  uint32_t end, uint64_t *dropped) {
+  const uint64_t kEven = 0x5555555555555555ull;  // bits of even offsets
+  const uint32_t first_word = start >> 6, last_word = (end - 1) >> 6;
+  uint64_t field_start_in = 1ull << (start & 63);  // the line's first byte
+  uint64_t run_in = 0;         // a run goes on from the word before
+  uint64_t even_run_in = 0;    // and began at an even offset
+  uint32_t first = end;
+  for (uint32_t k = first_word; k <= last_word; k++) {
+    const uint64_t line = SpanBits<uint64_t>(k, start, end);
+    const uint64_t c = commas[k] & line;
+    const uint64_t q = quotes[k] & line;
+    const uint64_t runs = q & ~(c << 1 | field_start_in);
+    field_start_in = c >> 63;
+    const uint64_t run_starts = runs & ~(runs << 1 | run_in);
+    run_in = runs >> 63;
+    const uint64_t carried = runs + ((run_starts & kEven) | even_run_in);
+    even_run_in = carried < runs;
+    const uint64_t kept = runs & ((runs & ~carried) ^ kEven);
+    const uint64_t d = q & ~kept;
+    dropped[k] = d;
+    if (first == end && d != 0) first = (k << 6) + LowestSetBit(d);
+  }
+  return first;
 }
 
 }  // namespace

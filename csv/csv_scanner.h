@@ -63,6 +63,9 @@ struct CSVReader {
   uint64_t dropped[kMaskWords];
 };
 
+// The next two are the row scan's steps as separate calls, for cursorcat's
+// checks; csv_lines.cpp defines them, which the plug-in does not link.
+
 // Finds the next line, empty or not, and counts it in r->line; kCSVRow
 // with *line set, or why there is none.
 CSVScanEnd CSVFindLine(CSVReader *r, CSVLine *line);

@@ -1,15 +1,18 @@
 // The fast scans checked against plain references: the CSV scanner against
 // a byte-at-a-time model of the same buffer, the byte masks and the byte
-// removal of each search path against naive loops, and the dBase trim
-// against a plain trailing-space trim.
+// removal of each search path and the marking of a quoted line's dropped
+// quotes against naive loops, and the dBase trim against a plain
+// trailing-space trim.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
+#include <string.h>
 #include <string>
 #include <vector>
 
 #include "../bytes/csv_classes.h"
+#include "../bytes/kernels.h"
 #include "../bytes/non_blank.h"
 #include "../host/read_buffer.h"
 #include "csv_reference.h"
@@ -211,6 +214,64 @@ TEST_P(ByteMaskTest, SqueezedBitsAgreeWithALoop) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, ByteMaskTest, ::testing::ValuesIn(maskpaths::kPaths),
                          [](const auto &info) { return info.param.name; });
+
+// The quotes the unquoting of the line [start, end) of b drops, a byte at
+// a time: the quote opening a field, and of two quotes in a row inside a
+// field the first (the second stays as the one written); any other quote.
+std::vector<uint32_t> DroppedQuotesOneByOne(const std::vector<unsigned char> &b,
+                                            uint32_t start, uint32_t end) {
+  std::vector<uint32_t> dropped;
+  bool field_start = true;
+  for (uint32_t at = start; at < end; at++) {
+    const bool opens = field_start;
+    field_start = b[at] == ',';
+    if (b[at] != '"') continue;
+    dropped.push_back(at);
+    if (!opens && at + 1 < end && b[at + 1] == '"') at++;  // the pair's second stays
+  }
+  return dropped;
+}
+
+// Lines that start and end anywhere in a word, over runs of quotes of
+// every length and parity, commas and quotes at word boundaries and runs
+// that go on across them; the words outside the line stay as they were.
+TEST(MarkDroppedQuotesTest, AgreesWithAByteAtATimeModel) {
+  std::mt19937 rng(55);
+  std::vector<unsigned char> b(kReadBufferSize);
+  uint64_t commas[kMaskWords], quotes[kMaskWords];
+  for (int i = 0; i < 20000; i++) {
+    if (i % 100 == 0) {  // a new buffer for the next 100 lines
+      const int kind = i / 100 % 3;
+      const char *alphabet = kind == 0 ? "\",x" : kind == 1 ? "\"\"\",x" : "\"xxxxx,";
+      const size_t letters = strlen(alphabet);
+      for (unsigned char &c : b) c = alphabet[rng() % letters];
+      std::fill(std::begin(commas), std::end(commas), 0);
+      std::fill(std::begin(quotes), std::end(quotes), 0);
+      for (uint32_t at = 0; at < kReadBufferSize; at++) {
+        commas[at >> 6] |= static_cast<uint64_t>(b[at] == ',') << (at & 63);
+        quotes[at >> 6] |= static_cast<uint64_t>(b[at] == '"') << (at & 63);
+      }
+    }
+    const uint32_t start = rng() % kReadBufferSize;
+    const uint32_t end = start + 1 + rng() % (i % 2 ? 300 : kReadBufferSize - start);
+    if (end > kReadBufferSize) continue;
+    uint64_t dropped[kMaskWords];
+    std::fill(std::begin(dropped), std::end(dropped), 0x5EEDull);
+    const uint32_t first = MarkDroppedQuotes(commas, quotes, start, end, dropped);
+    const std::vector<uint32_t> want = DroppedQuotesOneByOne(b, start, end);
+    std::vector<uint32_t> got;
+    for (uint32_t k = start >> 6; k <= (end - 1) >> 6; k++)
+      for (uint32_t j = 0; j < 64; j++)
+        if (dropped[k] >> j & 1) got.push_back(64 * k + j);
+    ASSERT_EQ(got, want) << start << " " << end;
+    ASSERT_EQ(first, want.empty() ? end : want[0]) << start << " " << end;
+    for (uint32_t k = 0; k < kMaskWords; k++) {
+      if (k < start >> 6 || k > (end - 1) >> 6) {
+        ASSERT_EQ(dropped[k], 0x5EEDull) << "word " << k;
+      }
+    }
+  }
+}
 
 // A cursor opened on this processor takes the fastest path it runs: on
 // x86 AVX2 before SSSE3 before SSE2, NEON on ARM64, words where there is
