@@ -141,21 +141,24 @@ void WriteFields(const std::vector<unsigned char> &bytes, const HeaderFacts &f, 
   w->End();
 }
 
-// The version byte of dBase II tables, whose 8-byte header holds its
-// numbers elsewhere than the 32-byte one.
-const unsigned char kDBaseIIVersion = 0x02;
+// Whether a table's version byte marks a header that holds its numbers
+// where the 32-byte header does: dBase II's 8-byte header does not.
+bool HasThe32ByteHeader(unsigned char version) {
+  return DBFFindVersion(version).header_size >= kDBFHeaderSize;
+}
 
 }  // namespace
 
 // The field list of a refused table of another descriptor layout is not
-// read as 32-byte descriptors, nor the header of a refused dBase II table
-// as a 32-byte one.
+// read as 32-byte descriptors, nor the header of a refused table of
+// another header layout as a 32-byte one.
 TableCodePage WriteTableFacts(const std::vector<unsigned char> &bytes,
                               const std::string &refusal, const std::string &cpg_name,
                               const Encoding *chosen, InfoWriter *w) {
   const bool refused = !refusal.empty();
-  const bool dbase2 = refused && !bytes.empty() && bytes[kDBFVersionByte] == kDBaseIIVersion;
-  const HeaderFacts f = ReadHeaderFacts(bytes, dbase2 ? 1 : bytes.size());
+  const bool other_header =
+      refused && !bytes.empty() && !HasThe32ByteHeader(bytes[kDBFVersionByte]);
+  const HeaderFacts f = ReadHeaderFacts(bytes, other_header ? 1 : bytes.size());
   WriteVersion(f, w);
   WriteUpdateDate(f, w);
   w->Fact("header length", "header_length", NumberOr(f.header_length));
