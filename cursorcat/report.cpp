@@ -86,11 +86,6 @@ int Report::ExitCode(const std::string &display_name, bool strict) const {
   return strict && warnings_ > 0 ? kExitWarned : kExitOk;
 }
 
-std::string EndsInHeader(const DbfRecords &records, const DbfHeader &header) {
-  return "the file of " + Count(records.file_size, "byte", "bytes") + " ends inside its " +
-         std::to_string(header.header_length) + "-byte header";
-}
-
 std::string Count(int64_t n, const char *one, const char *many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }

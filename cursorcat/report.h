@@ -45,9 +45,6 @@ struct FileCounts {
 // "1 byte", "2 bytes": n and the noun, plural unless n is 1.
 std::string Count(int64_t n, const char *one, const char *many);
 
-// "the file of 197 bytes ends inside its 360-byte header".
-std::string EndsInHeader(const DbfRecords &records, const DbfHeader &header);
-
 // "row 3, column 2 (NAME)", or "column name 2" for row 0.
 std::string Place(int64_t row, int32_t column, const std::vector<std::string> &names);
 

@@ -14,12 +14,14 @@
 struct DBFVersion {
   unsigned char byte;
   const char *name;     // "dBase III or later, without memo", ...; "unknown"
+  int header_size;      // bytes before the field descriptors; all but dBase II's
+                        // 8 begin with the 32-byte header's numbers
   int descriptor_size;  // bytes of each field descriptor
   bool foxpro;          // written by FoxPro, whose I, Y, T, B fields are binary
 };
 
 // The version the byte stands for; an unknown one has the name "unknown",
-// 32-byte descriptors and no FoxPro fields.
+// a 32-byte header, 32-byte descriptors and no FoxPro fields.
 DBFVersion DBFFindVersion(unsigned char byte);
 
 // The number of records the header states (bytes 4 to 7); the first 32

@@ -6,7 +6,7 @@
 //
 // File layout as read (little-endian):
 //   byte 0       version: not consulted by the cursor; cursorcat names it
-//                and its descriptor size (dbf_header_facts.h)
+//                and its header and descriptor sizes (dbf_header_facts.h)
 //   byte 1..3    date of the last update, YY (from 1900) MM DD: not consulted
 //   byte 4..7    number of records: not consulted, rows end with the data;
 //                cursorcat compares it with the records found

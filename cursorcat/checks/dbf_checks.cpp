@@ -137,4 +137,10 @@ bool ScanDbfRecords(const std::string &path, const DbfHeader &header, DbfRecords
   return !failed;
 }
 
+std::string EndsInHeader(const DbfRecords &records, const DbfHeader &header) {
+  const int64_t size = records.file_size;
+  return "the file of " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
+         " ends inside its " + std::to_string(header.header_length) + "-byte header";
+}
+
 }  // namespace cursorcat

@@ -66,6 +66,10 @@ struct DbfRecords {
 // it cannot be read again.
 bool ScanDbfRecords(const std::string &path, const DbfHeader &header, DbfRecords *out);
 
+// What a walk found of a file shorter than its header: "the file of 197
+// bytes ends inside its 360-byte header".
+std::string EndsInHeader(const DbfRecords &records, const DbfHeader &header);
+
 }  // namespace cursorcat
 
 #endif
