@@ -72,6 +72,12 @@ if(UNPRIVILEGED)
     if(NOT DEFINED WORKING_DIRECTORY)
       set(WORKING_DIRECTORY ${stage})  # nobody may not enter the test's own
     endif()
+    # nobody may not write the temporary folder this run was given (a
+    # folder only root writes): the run gets one of nobody's own in the
+    # stage, where Wine keeps its server's socket too.
+    file(MAKE_DIRECTORY ${stage}/tmp)
+    execute_process(COMMAND chown 65534:65534 ${stage}/tmp)
+    list(APPEND as_user env TMPDIR=${stage}/tmp)
     execute_process(COMMAND ${as_user} test -r ${CURSORCAT} RESULT_VARIABLE reach)
     if(NOT reach EQUAL 0)
       file(REMOVE_RECURSE ${stage})
@@ -206,15 +212,8 @@ if(DEFINED wine_prefix)
   get_filename_component(wine_dir ${EMULATOR} DIRECTORY)
   find_program(WINESERVER wineserver HINTS ${wine_dir})
   execute_process(COMMAND ${as_user} ${WINESERVER} -k OUTPUT_QUIET ERROR_QUIET)
-  # Wine leaves the folder of its server's socket in the temporary folder,
-  # named in the prefix's file "wineserver".
-  if(EXISTS ${wine_prefix}/wineserver)
-    file(READ ${wine_prefix}/wineserver socket_dir)
-    string(STRIP "${socket_dir}" socket_dir)
-    if(socket_dir MATCHES "^wine-[A-Za-z0-9]+$")
-      file(REMOVE_RECURSE ${tmp}/${socket_dir})
-    endif()
-  endif()
+  # Wine leaves the folder of its server's socket in nobody's temporary
+  # folder, inside the stage, which goes next.
 endif()
 if(DEFINED stage)
   file(REMOVE_RECURSE ${stage})
