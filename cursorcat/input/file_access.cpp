@@ -21,8 +21,6 @@ namespace cursorcat {
 
 namespace {
 
-enum { kChunkSize = 1 << 16 };
-
 #if defined(_WIN32)
 // Why a path cannot be opened, in the words cursorcat uses.
 std::string OpenErrorText(DWORD code) {

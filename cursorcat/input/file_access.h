@@ -16,6 +16,7 @@ namespace cursorcat {
 
 enum {
   kFirstReadSize = kReadBufferSize,  // the plug-ins' first read of a file
+  kChunkSize = 1 << 16,  // what cursorcat's own reads through a file ask for
 };
 
 // Why the path names no file the plug-ins could read, from the file system

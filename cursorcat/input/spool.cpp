@@ -29,7 +29,6 @@ namespace cursorcat {
 
 namespace {
 
-enum { kChunkSize = 1 << 16 };
 const size_t kHeadSize = kFirstReadSize;  // a table's bytes the open looks at
 
 // The spool's name while it has one, for its removal at exit or on a
