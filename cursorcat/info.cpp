@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/dbf_checks.h"
 #include "exit_codes.h"
 #include "facts/counts.h"
 #include "facts/csv_facts.h"
@@ -72,10 +73,10 @@ int RunInfo(const Settings &settings) {
   }
   std::vector<unsigned char> bytes;
   const std::string problem = FirstRead(input.path, &bytes);
-  const std::string why = problem.empty() ? RefusalOfFirstRead(bytes, format) : problem;
+  if (!problem.empty()) return CannotOpen(settings, problem);
   // A table whose header the plug-in refuses still has the facts it holds.
-  const bool refused_table = problem.empty() && !why.empty();
-  if (!why.empty() && !refused_table) return CannotOpen(settings, why);
+  const std::string refusal = format == "dbf" ? DbfRefusal(bytes.data(), bytes.size()) : "";
+  const bool refused_table = !refusal.empty();
   std::unique_ptr<InfoWriter> w = MakeInfoWriter(settings.json);
   w->Fact("file", "file", Text(settings.file));
   w->Fact("format", "format", Text(format == "dbf" ? "dBase table" : "CSV file"));
@@ -83,13 +84,12 @@ int RunInfo(const Settings &settings) {
   Report report;
   report.ReadFailed(input.read_error);
   if (format == "dbf")
-    WriteTableInfo(settings, bytes, refused_table ? DbfRefusal(bytes.data(), bytes.size()) : "",
-                   &report, w.get());
+    WriteTableInfo(settings, bytes, refusal, &report, w.get());
   if (refused_table) w->Fact("counts of a full pass", "counts", None());
   else WriteCountedInfo(settings, input, bytes, &report, w.get());
   const std::string text = w->Finish();
   if (!WriteOutput(text.data(), text.size()) || !CloseOutput()) return OutputFailed();
-  if (refused_table) return CannotOpen(settings, why);
+  if (refused_table) return CannotOpen(settings, DbfNotAccepted(refusal));
   return report.ExitCode(settings.DisplayName(), settings.strict);
 }
 

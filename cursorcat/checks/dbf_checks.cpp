@@ -89,11 +89,15 @@ std::string DbfRefusal(const unsigned char *bytes, size_t count) {
   return why;
 }
 
+std::string DbfNotAccepted(const std::string &refusal) {
+  return "not a dBase table this reader accepts: " + refusal;
+}
+
 std::string RefusalOfFirstRead(const std::vector<unsigned char> &bytes,
                                const std::string &format) {
   if (format != "dbf") return "";
   const std::string why = DbfRefusal(bytes.data(), bytes.size());
-  return why.empty() ? why : "not a dBase table this reader accepts: " + why;
+  return why.empty() ? why : DbfNotAccepted(why);
 }
 
 std::string RefusalReason(const std::string &path, const std::string &format) {

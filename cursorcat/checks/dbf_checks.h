@@ -37,6 +37,10 @@ std::string OtherDescriptorLayout(unsigned char version);
 // descriptor layout is refused for its version.
 std::string DbfRefusal(const unsigned char *bytes, size_t count);
 
+// The message for a table the dBase reader refuses, from DbfRefusal's
+// reason.
+std::string DbfNotAccepted(const std::string &refusal);
+
 // Why the plug-in for format ("dbf" or "csv") refuses a file whose first
 // read gave these bytes; "" when they do not tell.
 std::string RefusalOfFirstRead(const std::vector<unsigned char> &bytes,
