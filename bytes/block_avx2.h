@@ -32,7 +32,13 @@ struct Avx2Block {
   }
   static void Compact16(const unsigned char *piece, unsigned char *to,
                         uint32_t keep) {
-    ShuffleKept16(piece, to, keep);
+    ShuffleKept16(piece, to, keep, CountKept(keep & 0xFF));
+  }
+  // The kept bytes of a piece, from POPCNT: where a piece's kept bytes
+  // go then waits on no table load, which measured slower on quoted lines
+  // (the store addresses of the compaction hang on it).
+  static uint32_t CountKept(uint32_t keep) {
+    return static_cast<uint32_t>(_mm_popcnt_u32(keep));
   }
   // The bits of the mask part w at keep's set bits, packed down: the BMI2
   // extract; and the part's set bits.

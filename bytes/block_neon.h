@@ -35,6 +35,7 @@ struct NeonBlock {
     s0 = vpaddq_u8(s0, s0);
     return vgetq_lane_u64(vreinterpretq_u64_u8(s0), 0);
   }
+  static uint32_t CountKept(uint32_t keep) { return KeptCount(keep); }
   // Looks the kept bytes of the piece up to the front of each 8-byte
   // half, then stores the halves one after the other.
   static void Compact16(const unsigned char *piece, unsigned char *to,

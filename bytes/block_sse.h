@@ -41,9 +41,10 @@ struct Sse2Block {
 };
 
 // The SSSE3 byte shuffle moves the kept bytes of the piece to the front
-// of each 8-byte half; the halves are then stored one after the other.
+// of each 8-byte half; the halves are then stored one after the other,
+// the second low_count bytes (the kept ones of the first half) on.
 inline void ShuffleKept16(const unsigned char *piece, unsigned char *to,
-                          uint32_t keep) {
+                          uint32_t keep, uint32_t low_count) {
   const __m128i order = _mm_set_epi64x(
       static_cast<long long>(kKeptBytes.offsets[keep >> 8] +
                              0x0808080808080808ull),
@@ -52,15 +53,16 @@ inline void ShuffleKept16(const unsigned char *piece, unsigned char *to,
       _mm_loadu_si128(reinterpret_cast<const __m128i *>(piece)), order);
   _mm_storel_epi64(reinterpret_cast<__m128i *>(to), kept);
   _mm_storel_epi64(
-      reinterpret_cast<__m128i *>(to + kKeptBytes.counts[keep & 0xFF]),
+      reinterpret_cast<__m128i *>(to + low_count),
       _mm_unpackhi_epi64(kept, kept));
 }
 
 struct Ssse3Block : Sse2Block {
   static void Compact16(const unsigned char *piece, unsigned char *to,
                         uint32_t keep) {
-    ShuffleKept16(piece, to, keep);
+    ShuffleKept16(piece, to, keep, CountKept(keep & 0xFF));
   }
+  static uint32_t CountKept(uint32_t keep) { return KeptCount(keep); }
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The kernels of both plug-ins, each written once over a 64-byte block
 // type (block_*.h): Load, Equal to a byte, |, Mask to a 64-bit word,
-// the 16-byte keep shuffle Compact16, and for the squeeze, on blocks whose
-// unit has them, the bit Extract and Count of a mask part. A
-// kernel file instantiates them for its block inside its target region
+// the 16-byte keep shuffle Compact16 and CountKept, the bytes its mask
+// keeps, and for the squeeze, on blocks whose unit has them, the bit
+// Extract and Count of a mask part. A kernel file instantiates them for its block inside its target region
 // (see target.h); everything here has internal linkage, so one
 // instruction set's copy never stands in for another's. Beside them, the
 // CSV step that reads only masks, MarkDroppedQuotes, the same on every
@@ -60,9 +60,9 @@ uint32_t DropMarkedBytesWith(unsigned char *b, const uint64_t *dropped,
       unsigned char piece[16];
       memcpy(piece, b + read, 16);
       Block::Compact16(piece, piece, keep);
-      memcpy(b + write, piece, KeptCount(keep));
+      memcpy(b + write, piece, Block::CountKept(keep));
     }
-    write += KeptCount(keep);
+    write += Block::CountKept(keep);
   }
   return write;
 }
