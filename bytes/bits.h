@@ -149,19 +149,31 @@ inline void ShiftMasksDown(uint64_t *const (&masks)[kCount], uint32_t by,
   for (int i = 0; i < kCount; i++) SetMaskPart(masks[i], last, low[i] >> shift);
 }
 
-// Offset of the first set bit of masks in [from, to), or to. Only the
-// first word is cut to the span; a bit found at or past to gives to.
-inline uint32_t NextSetBit(const uint64_t *masks, uint32_t from, uint32_t to) {
+// Offset of the first set bit of masks in [from, to), or to; sets *any
+// when others has a bit in [from, that offset), and otherwise leaves it.
+// One walk reads both masks a word at a time: the first word is cut to
+// the span with a shift, a bit found at or past to gives to, and the
+// others of the last word read are cut below the offset.
+inline uint32_t NextSetBitNoting(const uint64_t *masks, const uint64_t *others,
+                                 uint32_t from, uint32_t to, bool *any) {
   if (from >= to) return to;
   const uint32_t last = (to - 1) >> 6;
   uint32_t k = from >> 6;
-  uint64_t w = masks[k] & ~0ull << (from & 63);
-  while (w == 0) {
-    if (++k > last) return to;
+  const uint64_t from_on = ~0ull << (from & 63);
+  uint64_t w = masks[k] & from_on, o = others[k] & from_on;
+  uint64_t before = 0;  // the others of the words before k
+  while (w == 0 && k < last) {
+    before |= o;
+    k++;
     w = masks[k];
+    o = others[k];
   }
-  const uint32_t at = (k << 6) + LowestSetBit(w);
-  return at < to ? at : to;
+  uint32_t at = w != 0 ? (k << 6) + LowestSetBit(w) : to;
+  if (at > to) at = to;
+  const uint32_t below = at - (k << 6);  // the bits of word k before at
+  if (below < 64) o &= (1ull << below) - 1;
+  if ((before | o) != 0) *any = true;
+  return at;
 }
 
 #endif

@@ -123,9 +123,7 @@ void SplitQuotedLine(CSVReader *s, CSVFields *f, uint32_t start,
 // the bytes before it hold a quote, and otherwise left as it was.
 inline uint32_t FindLineEnd(const CSVReader *s, uint32_t from,
                             uint32_t to, bool *quoted) {
-  const uint32_t at = NextSetBit(s->ends, from, to);
-  *quoted |= NextSetBit(s->quotes, from, at) < at;
-  return at;
+  return NextSetBitNoting(s->ends, s->quotes, from, to, quoted);
 }
 
 // CSVFindLine, made part of the row scan too.

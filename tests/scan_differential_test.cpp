@@ -288,20 +288,31 @@ TEST(MaskPathChoiceTest, TheFastestPathThatRuns) {
   EXPECT_EQ(std::string(MaskPathName(ChosenMaskPath())), MaskPathName(want));
 }
 
-TEST(NextSetBitTest, AgreesWithALoop) {
+// The offset of the first bit of one mask in a span, and whether the
+// other has a bit before it, over sparse, dense and empty words, spans
+// that start and end anywhere in a word, bits past the span's end set.
+TEST(NextSetBitNotingTest, AgreesWithALoop) {
   std::mt19937 rng(9);
-  uint64_t masks[kMaskWords];
+  uint64_t masks[kMaskWords], others[kMaskWords];
+  auto random_word = [&rng] {
+    const uint64_t r = (static_cast<uint64_t>(rng()) << 32) | rng();
+    return rng() % 3 == 0 ? 0 : rng() % 2 ? r : r & (r >> 7) & (r >> 13) & (r >> 19);
+  };
+  auto bit = [](const uint64_t *m, uint32_t at) { return m[at >> 6] >> (at & 63) & 1; };
   for (int i = 0; i < 20000; i++) {
-    // Sparse, dense and empty words.
-    for (uint64_t &w : masks) {
-      uint64_t r = (static_cast<uint64_t>(rng()) << 32) | rng();
-      w = rng() % 3 == 0 ? 0 : rng() % 2 ? r : r & (r >> 7) & (r >> 13);
-    }
+    for (uint64_t &w : masks) w = random_word();
+    for (uint64_t &w : others) w = random_word();
     uint32_t to = rng() % (kReadBufferSize + 1);
     uint32_t from = rng() % 4 == 0 ? to : to ? rng() % (to + 1) : 0;
     uint32_t want = from;
-    while (want < to && !(masks[want >> 6] >> (want & 63) & 1)) want++;
-    ASSERT_EQ(NextSetBit(masks, from, to), want) << from << " " << to;
+    bool want_any = false;
+    for (; want < to && !bit(masks, want); want++) want_any |= bit(others, want) != 0;
+    bool any = false;
+    ASSERT_EQ(NextSetBitNoting(masks, others, from, to, &any), want) << from << " " << to;
+    ASSERT_EQ(any, want_any) << from << " " << to;
+    any = true;  // left as it was when others has no bit before
+    NextSetBitNoting(masks, others, from, to, &any);
+    ASSERT_TRUE(any);
   }
 }
 
