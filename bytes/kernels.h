@@ -97,7 +97,7 @@ void SqueezeBitsWith(const uint64_t *marks, const uint64_t *dropped,
   if (fill != 0) SetMaskPart(out, to, pending);
 }
 
-// CSV: marks in dropped, for the words of the line [start, end), the
+// CSV: marks in dropped, for the mask parts of the line [start, end), the
 // quotes its unquoting removes, from the line's comma and quote masks, and
 // returns the offset of the first, or end when there is none. The quote
 // opening a field (the line's first byte, or the byte after a comma) is
@@ -106,32 +106,34 @@ void SqueezeBitsWith(const uint64_t *marks, const uint64_t *dropped,
 // starts at an even offset keeps its quotes at odd offsets, and the other
 // way round. Adding the first bit of each run that starts at an even
 // offset to the runs clears those runs, the carry running through each and
-// on into the next word, and leaves the others: that tells the two kinds
-// apart for a whole word at once. Only the words the line touches are
-// written, their bits outside the line cleared.
+// on into the next part, and leaves the others: that tells the two kinds
+// apart for a whole part at once (a 32-bit processor takes 32 bits at a
+// time, with no 64-bit addition in steps). Only the parts the line touches
+// are written, their bits outside the line cleared.
 inline uint32_t MarkDroppedQuotes(const uint64_t *commas,
                                   const uint64_t *quotes, uint32_t start,
                                   uint32_t end, uint64_t *dropped) {
-  const uint64_t kEven = 0x5555555555555555ull;  // bits of even offsets
-  const uint32_t first_word = start >> 6, last_word = (end - 1) >> 6;
-  uint64_t field_start_in = 1ull << (start & 63);  // the line's first byte
-  uint64_t run_in = 0;         // a run goes on from the word before
-  uint64_t even_run_in = 0;    // and began at an even offset
+  const MaskPart kEven = static_cast<MaskPart>(0x5555555555555555ull);  // even offsets
+  const uint32_t first_part = start / kMaskPartBits,
+                 last_part = (end - 1) / kMaskPartBits;
+  MaskPart field_start_in = MaskPart{1} << (start % kMaskPartBits);  // the line's first byte
+  MaskPart run_in = 0;       // a run goes on from the part before
+  MaskPart even_run_in = 0;  // and began at an even offset
   uint32_t first = end;
-  for (uint32_t k = first_word; k <= last_word; k++) {
-    const uint64_t line = SpanBits<uint64_t>(k, start, end);
-    const uint64_t c = commas[k] & line;
-    const uint64_t q = quotes[k] & line;
-    const uint64_t runs = q & ~(c << 1 | field_start_in);
-    field_start_in = c >> 63;
-    const uint64_t run_starts = runs & ~(runs << 1 | run_in);
-    run_in = runs >> 63;
-    const uint64_t carried = runs + ((run_starts & kEven) | even_run_in);
+  for (uint32_t j = first_part; j <= last_part; j++) {
+    const MaskPart line = SpanBits<MaskPart>(j, start, end);
+    const MaskPart c = MaskPartOf(commas, j) & line;
+    const MaskPart q = MaskPartOf(quotes, j) & line;
+    const MaskPart runs = q & ~(c << 1 | field_start_in);
+    field_start_in = c >> (kMaskPartBits - 1);
+    const MaskPart run_starts = runs & ~(runs << 1 | run_in);
+    run_in = runs >> (kMaskPartBits - 1);
+    const MaskPart carried = runs + ((run_starts & kEven) | even_run_in);
     even_run_in = carried < runs;
-    const uint64_t kept = runs & ((runs & ~carried) ^ kEven);
-    const uint64_t d = q & ~kept;
-    dropped[k] = d;
-    if (first == end && d != 0) first = (k << 6) + LowestSetBit(d);
+    const MaskPart kept = runs & ((runs & ~carried) ^ kEven);
+    const MaskPart d = q & ~kept;
+    SetMaskPart(dropped, j, d);
+    if (first == end && d != 0) first = j * kMaskPartBits + LowestSetBit(d);
   }
   return first;
 }

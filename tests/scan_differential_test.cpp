@@ -234,7 +234,8 @@ std::vector<uint32_t> DroppedQuotesOneByOne(const std::vector<unsigned char> &b,
 
 // Lines that start and end anywhere in a word, over runs of quotes of
 // every length and parity, commas and quotes at word boundaries and runs
-// that go on across them; the words outside the line stay as they were.
+// that go on across them; the mask parts outside the line stay as they
+// were, and those it touches have no bit outside it.
 TEST(MarkDroppedQuotesTest, AgreesWithAByteAtATimeModel) {
   std::mt19937 rng(55);
   std::vector<unsigned char> b(kReadBufferSize);
@@ -259,15 +260,18 @@ TEST(MarkDroppedQuotesTest, AgreesWithAByteAtATimeModel) {
     std::fill(std::begin(dropped), std::end(dropped), 0x5EEDull);
     const uint32_t first = MarkDroppedQuotes(commas, quotes, start, end, dropped);
     const std::vector<uint32_t> want = DroppedQuotesOneByOne(b, start, end);
+    const uint32_t first_part = start / kMaskPartBits, last_part = (end - 1) / kMaskPartBits;
     std::vector<uint32_t> got;
-    for (uint32_t k = start >> 6; k <= (end - 1) >> 6; k++)
-      for (uint32_t j = 0; j < 64; j++)
-        if (dropped[k] >> j & 1) got.push_back(64 * k + j);
+    for (uint32_t j = first_part; j <= last_part; j++)
+      for (uint32_t i = 0; i < kMaskPartBits; i++)
+        if (MaskPartOf(dropped, j) >> i & 1) got.push_back(kMaskPartBits * j + i);
     ASSERT_EQ(got, want) << start << " " << end;
     ASSERT_EQ(first, want.empty() ? end : want[0]) << start << " " << end;
-    for (uint32_t k = 0; k < kMaskWords; k++) {
-      if (k < start >> 6 || k > (end - 1) >> 6) {
-        ASSERT_EQ(dropped[k], 0x5EEDull) << "word " << k;
+    uint64_t untouched[kMaskWords];
+    std::fill(std::begin(untouched), std::end(untouched), 0x5EEDull);
+    for (uint32_t j = 0; j < kMaskWords * 64 / kMaskPartBits; j++) {
+      if (j < first_part || j > last_part) {
+        ASSERT_EQ(MaskPartOf(dropped, j), MaskPartOf(untouched, j)) << "part " << j;
       }
     }
   }
