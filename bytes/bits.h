@@ -151,27 +151,27 @@ inline void ShiftMasksDown(uint64_t *const (&masks)[kCount], uint32_t by,
 
 // Offset of the first set bit of masks in [from, to), or to; sets *any
 // when others has a bit in [from, that offset), and otherwise leaves it.
-// One walk reads both masks a word at a time: the first word is cut to
-// the span with a shift, a bit found at or past to gives to, and the
-// others of the last word read are cut below the offset.
+// One walk reads both masks a mask part at a time: the first part is cut
+// to the span with a shift, a bit found at or past to gives to, and the
+// others of the last part read are cut below the offset.
 inline uint32_t NextSetBitNoting(const uint64_t *masks, const uint64_t *others,
                                  uint32_t from, uint32_t to, bool *any) {
   if (from >= to) return to;
-  const uint32_t last = (to - 1) >> 6;
-  uint32_t k = from >> 6;
-  const uint64_t from_on = ~0ull << (from & 63);
-  uint64_t w = masks[k] & from_on, o = others[k] & from_on;
-  uint64_t before = 0;  // the others of the words before k
-  while (w == 0 && k < last) {
+  const uint32_t last = (to - 1) / kMaskPartBits;
+  uint32_t j = from / kMaskPartBits;
+  const MaskPart from_on = static_cast<MaskPart>(~MaskPart{0} << (from % kMaskPartBits));
+  MaskPart w = MaskPartOf(masks, j) & from_on, o = MaskPartOf(others, j) & from_on;
+  MaskPart before = 0;  // the others of the parts before j
+  while (w == 0 && j < last) {
     before |= o;
-    k++;
-    w = masks[k];
-    o = others[k];
+    j++;
+    w = MaskPartOf(masks, j);
+    o = MaskPartOf(others, j);
   }
-  uint32_t at = w != 0 ? (k << 6) + LowestSetBit(w) : to;
+  uint32_t at = w != 0 ? j * kMaskPartBits + LowestSetBit(w) : to;
   if (at > to) at = to;
-  const uint32_t below = at - (k << 6);  // the bits of word k before at
-  if (below < 64) o &= (1ull << below) - 1;
+  const uint32_t below = at - j * kMaskPartBits;  // the bits of part j before at
+  if (below < kMaskPartBits) o &= static_cast<MaskPart>((MaskPart{1} << below) - 1);
   if ((before | o) != 0) *any = true;
   return at;
 }
