@@ -100,11 +100,12 @@ DBFCursorState *State(void *state) {
 }
 
 // Makes each column's trim plan from its field's place, and lists the
-// columns too wide for a window; false when the table has more columns
-// than the plans hold.
+// columns whose window runs into a second mask part and those too wide for
+// two; false when the table has more columns than the plans hold.
 bool PlanTrims(DBFCursorState *s) {
   if (s->column_count > kDBFMaxColumns) return false;
-  s->wide_count = 0;
+  s->split_count = s->wide_count = 0;
+  const MaskPart all = ~MaskPart{0};
   for (int32_t i = 0; i < s->column_count; i++) {
     const DBFColumn &c = s->columns[i];
     const uint32_t before = c.offset - 1u, width = c.last - before;
@@ -114,10 +115,16 @@ bool PlanTrims(DBFCursorState *s) {
     plan.base = static_cast<uint8_t>(base);
     plan.floor = 1u << base;
     plan.keep = 0;
-    if (width > 63 - base)
+    if (width == 0) continue;
+    if (width <= kMaskPartBits - 1 - base) {
+      plan.keep = all >> (kMaskPartBits - width) << (base + 1);
+    } else if (width <= 2 * kMaskPartBits - 1 - base) {
+      plan.keep = all << (base + 1);
+      s->splits[s->split_count++] = {all >> (2 * kMaskPartBits - 1 - base - width),
+                                     static_cast<uint8_t>(i)};
+    } else {
       s->wide[s->wide_count++] = static_cast<uint8_t>(i);
-    else if (width > 0)
-      plan.keep = (~0ull >> (64 - width)) << (base + 1);
+    }
   }
   return true;
 }
@@ -212,25 +219,49 @@ __attribute__((noinline)) void LengthMakingMasks(DBFCursorState *s,
   *length = trim;
 }
 
-// Trimmed length of a column with a window, from masks made over its
-// field: up to the highest non-blank bit of the field, or to the floor bit
-// below it, which gives 0.
-inline uint32_t WindowLength(const DBFCursorState *s, const DBFTrimPlan &p) {
-  uint64_t w;
-  memcpy(&w, reinterpret_cast<const unsigned char *>(s->non_blank) + p.window,
+static_assert(kDBFMaxRecordLength / 8 + 2 * sizeof(MaskPart) <=
+                  sizeof(DBFCursorState::non_blank),
+              "a field's two mask parts lie inside the masks");
+
+// The mask part from byte `window` of the current record's masks.
+inline MaskPart WindowPart(const DBFCursorState *s, uint32_t window) {
+  MaskPart w;
+  memcpy(&w, reinterpret_cast<const unsigned char *>(s->non_blank) + window,
          sizeof w);
-  return HighestSetBit((w & p.keep) | p.floor) - p.base;
+  return w;
+}
+
+// Trimmed length of a column with a window, from masks made over its
+// field: up to the highest non-blank bit of its window's first part, or to
+// the floor bit below the field, which gives 0.
+inline uint32_t WindowLength(const DBFCursorState *s, const DBFTrimPlan &p) {
+  return HighestSetBit((WindowPart(s, p.window) & p.keep) | p.floor) - p.base;
 }
 
 // Works out every column's trimmed length in the current record at once:
-// makes all its masks, reads each windowed column's length without a
-// branch, then walks the wide ones; writes the length of the column
-// asked for. Out of line: once a record.
+// makes all its masks, reads each windowed column's length from the first
+// part of its window without a branch, then takes it from the second part
+// for the split columns that have a non-blank byte there, then walks the
+// wide ones; writes the length of the column asked for. Out of line: once
+// a record.
 __attribute__((noinline)) void TrimRow(DBFCursorState *s, int32_t column,
                                        int32_t *length) {
   MakeNonBlankWords(s, 0, BlocksReached(s));
   for (int32_t i = 0; i < s->column_count; i++)
     s->lengths[i] = static_cast<uint8_t>(WindowLength(s, s->plans[i]));
+  for (uint32_t i = 0; i < s->split_count; i++) {
+    const DBFSplitTrim &split = s->splits[i];
+    const DBFTrimPlan &p = s->plans[split.column];
+    const MaskPart high = WindowPart(s, p.window + sizeof(MaskPart)) & split.high_keep;
+    // Both worked out and one kept by a mask, as a compiler keeps a select
+    // on the value's bytes a branch here, which they make unpredictable;
+    // the 1 keeps the bit scan defined when the second part is blank.
+    const uint32_t in_high = kMaskPartBits + HighestSetBit(high | 1) - p.base;
+    const uint32_t in_low = s->lengths[split.column];
+    const uint32_t high_kept = 0u - static_cast<uint32_t>(high != 0);
+    s->lengths[split.column] =
+        static_cast<uint8_t>(in_low ^ ((in_low ^ in_high) & high_kept));
+  }
   for (uint32_t i = 0; i < s->wide_count; i++)
     s->lengths[s->wide[i]] =
         static_cast<uint8_t>(TrimmedLength(s, s->columns[s->wide[i]]));

@@ -23,17 +23,25 @@ struct DBFColumn {
 };
 
 // How a column's trimmed length is read from the non-blank masks without
-// a branch: the 64 bits from mask byte `window` on hold, at bit `base`, the
-// bit of the byte before the field (`floor`, set in place of it) and above
-// it the field's bits (`keep`). The highest set bit of the window, cut to
-// keep and with floor set, is then base + the trimmed length. A field of
-// more than 63 - base bytes has no window (keep 0) and is trimmed by the
-// walk.
+// a branch: the mask part (a machine word of mask bits) from mask byte
+// `window` on holds, at bit `base`, the bit of the byte before the field
+// (`floor`, set in place of it) and above it the field's bits (`keep`).
+// The highest set bit of the part, cut to keep and with floor set, is then
+// base + the trimmed length. A field of more than kMaskPartBits - 1 - base
+// bytes keeps the bits of the part it starts in: one that ends in the part
+// after it is trimmed from the two (DBFSplitTrim), a wider one by the walk.
 struct DBFTrimPlan {
-  uint64_t keep;
+  MaskPart keep;
   uint32_t floor;
   uint16_t window;
   uint8_t base;
+};
+
+// A field whose window runs on into the next mask part: the field's bits in
+// that part, and its column.
+struct DBFSplitTrim {
+  MaskPart high_keep;
+  uint8_t column;
 };
 
 // When a record's trimmed lengths are worked out: one at a time as the
@@ -66,8 +74,10 @@ struct DBFCursorState {
   // from the plans made at open, into lengths.
   uint32_t asked;          // values asked since the record became current
   DBFTrim trim;
-  uint8_t wide_count;      // columns without a window, listed in wide
+  uint8_t split_count;     // columns whose window takes two mask parts
+  uint8_t wide_count;      // columns trimmed by the walk, listed in wide
   uint8_t wide[kDBFMaxColumns];
+  DBFSplitTrim splits[kDBFMaxColumns];
   uint8_t lengths[kDBFMaxColumns];
   DBFTrimPlan plans[kDBFMaxColumns];
 };

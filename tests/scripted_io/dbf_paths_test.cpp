@@ -79,15 +79,17 @@ TEST_P(DbfPathTest, WideFieldsTrimAcrossBlocks) {
 }
 
 // A table of the fields whose trim is awkward: widths of 0 (first, among
-// others, and last in the record), widths about the 64 mask bits a field's
-// window holds at each place in a byte of the masks, wide fields spanning
-// five blocks, and a record length that ends a record exactly at the end
+// others, and last in the record), widths about the 32 or 64 mask bits a
+// field's window holds at each place in a byte of the masks, and about the
+// two of them a field that runs on into the next mask part takes, wide
+// fields spanning five blocks, and a record length that ends a record exactly at the end
 // of the first read, so the buffer's last block is loaded shifted down.
 // Values end in a non-blank byte anywhere in their field, or are blank.
 differential::TrimTable AwkwardFieldsTable() {
   std::mt19937 rng(23);
   DbfTable table;
-  const int widths[] = {0, 1, 56, 57, 63, 64, 0, 7, 255, 8, 55, 62, 65, 3};
+  const int widths[] = {0,  1,  56, 57,  63,  64,  0,   7,  255, 8, 55,
+                        62, 65, 3,  23,  24,  30,  31,  32, 119, 120, 126};
   int record = 1;
   for (int round = 0; round < 3; round++)
     for (int w : widths) {
