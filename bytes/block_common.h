@@ -31,7 +31,7 @@ constexpr KeptByteTables kKeptBytes = MakeKeptByteTables();
 
 // Kept bytes among the 16 of the mask keep, from the table: the count of
 // a block without a bit count instruction.
-inline uint32_t KeptCount(uint32_t keep) {
+inline uint32_t KeptCountFromTable(uint32_t keep) {
   return kKeptBytes.counts[keep & 0xFF] + kKeptBytes.counts[keep >> 8];
 }
 

@@ -35,7 +35,7 @@ struct NeonBlock {
     s0 = vpaddq_u8(s0, s0);
     return vgetq_lane_u64(vreinterpretq_u64_u8(s0), 0);
   }
-  static uint32_t CountKept(uint32_t keep) { return KeptCount(keep); }
+  static uint32_t CountKept(uint32_t keep) { return KeptCountFromTable(keep); }
   // Looks the kept bytes of the piece up to the front of each 8-byte
   // half, then stores the halves one after the other.
   static void Compact16(const unsigned char *piece, unsigned char *to,
@@ -46,7 +46,7 @@ struct NeonBlock {
                                0x0808080808080808ull));
     const uint8x16_t kept = vqtbl1q_u8(vld1q_u8(piece), order);
     vst1_u8(to, vget_low_u8(kept));
-    vst1_u8(to + kKeptBytes.counts[keep & 0xFF], vget_high_u8(kept));
+    vst1_u8(to + CountKept(keep & 0xFF), vget_high_u8(kept));
   }
 };
 

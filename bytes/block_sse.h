@@ -62,7 +62,7 @@ struct Ssse3Block : Sse2Block {
                         uint32_t keep) {
     ShuffleKept16(piece, to, keep, CountKept(keep & 0xFF));
   }
-  static uint32_t CountKept(uint32_t keep) { return KeptCount(keep); }
+  static uint32_t CountKept(uint32_t keep) { return KeptCountFromTable(keep); }
 };
 
 }  // namespace

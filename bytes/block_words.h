@@ -53,7 +53,7 @@ struct WordBlock {
            << (sizeof(Word) * i);
     return m;
   }
-  static uint32_t CountKept(uint32_t keep) { return KeptCount(keep); }
+  static uint32_t CountKept(uint32_t keep) { return KeptCountFromTable(keep); }
   // Writes each byte of the piece to to[n], n counting the kept bytes
   // before it, so a dropped byte is written over by the next kept one.
   static void Compact16(const unsigned char *piece, unsigned char *to,

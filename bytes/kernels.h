@@ -2,11 +2,12 @@
 // type (block_*.h): Load, Equal to a byte, |, Mask to a 64-bit word,
 // the 16-byte keep shuffle Compact16 and CountKept, the bytes its mask
 // keeps, and for the squeeze, on blocks whose unit has them, the bit
-// Extract and Count of a mask part. A kernel file instantiates them for its block inside its target region
-// (see target.h); everything here has internal linkage, so one
-// instruction set's copy never stands in for another's. Beside them, the
-// CSV step that reads only masks, MarkDroppedQuotes, the same on every
-// path, built for the target's base set where the scanner includes it.
+// Extract and Count of a mask part. A kernel file instantiates them for
+// its block inside its target region (see target.h); everything here has
+// internal linkage, so one instruction set's copy never stands in for
+// another's. Beside them, the CSV step that reads only masks,
+// MarkDroppedQuotes, the same on every path, built for the target's base
+// set where the scanner includes it.
 #ifndef VRIX_KERNELS_H
 #define VRIX_KERNELS_H
 
