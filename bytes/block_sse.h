@@ -42,13 +42,19 @@ struct Sse2Block {
 
 // The SSSE3 byte shuffle moves the kept bytes of the piece to the front
 // of each 8-byte half; the halves are then stored one after the other,
-// the second low_count bytes (the kept ones of the first half) on.
+// the second low_count bytes (the kept ones of the first half) on. The
+// shuffle's order is put together in vector registers from the halves'
+// table rows: a row taken through general registers costs a 32-bit
+// processor two loads, an add with carry and two stores that the vector
+// load of the order then has to wait on.
 inline void ShuffleKept16(const unsigned char *piece, unsigned char *to,
                           uint32_t keep, uint32_t low_count) {
-  const __m128i order = _mm_set_epi64x(
-      static_cast<long long>(kKeptBytes.offsets[keep >> 8] +
-                             0x0808080808080808ull),
-      static_cast<long long>(kKeptBytes.offsets[keep & 0xFF]));
+  const __m128i low = _mm_loadl_epi64(
+      reinterpret_cast<const __m128i *>(&kKeptBytes.offsets[keep & 0xFF]));
+  const __m128i high = _mm_loadl_epi64(
+      reinterpret_cast<const __m128i *>(&kKeptBytes.offsets[keep >> 8]));
+  const __m128i order =
+      _mm_unpacklo_epi64(low, _mm_add_epi8(high, _mm_set1_epi8(8)));
   const __m128i kept = _mm_shuffle_epi8(
       _mm_loadu_si128(reinterpret_cast<const __m128i *>(piece)), order);
   _mm_storel_epi64(reinterpret_cast<__m128i *>(to), kept);
