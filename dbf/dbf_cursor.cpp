@@ -100,14 +100,13 @@ DBFCursorState *State(void *state) {
 }
 
 // Plans the check a windowed column's value makes before it reads its
-// window alone: the made bits of the blocks of its field's first and last
-// byte, when one made word holds both.
+// window alone: the made bit of the block its field lies in, when it lies
+// in one.
 void PlanMadeCheck(const DBFColumn &c, DBFTrimPlan *plan) {
-  const uint32_t first = c.offset / 64u, last = c.last / 64u;
-  if (first / kMaskPartBits != last / kMaskPartBits) return;
-  plan->made_word = static_cast<uint8_t>(first / kMaskPartBits);
-  plan->made_need = MaskPart{1} << first % kMaskPartBits |
-                    MaskPart{1} << last % kMaskPartBits;
+  const uint32_t block = c.last / 64u;
+  if (c.offset / 64u != block) return;
+  plan->made_word = static_cast<uint8_t>(block / kMaskPartBits);
+  plan->made_bit = MaskPart{1} << block % kMaskPartBits;
 }
 
 // Makes each column's trim plan from its field's place, and lists the
@@ -126,11 +125,9 @@ bool PlanTrims(DBFCursorState *s) {
     plan.base = static_cast<uint8_t>(base);
     plan.floor = 1u << base;
     plan.keep = 0;
-    plan.made_word = 0;  // a field of width 0 needs no mask
-    plan.made_need = 0;
-    if (width == 0) continue;
     plan.made_word = kNeverMadeWord;
-    plan.made_need = 1;
+    plan.made_bit = 1;
+    if (width == 0) continue;
     if (width <= kMaskPartBits - 1 - base) {
       plan.keep = all >> (kMaskPartBits - width) << (base + 1);
       PlanMadeCheck(c, &plan);
@@ -340,7 +337,7 @@ void DBFColumnValue(void *state, int32_t column, const char **value,
     return TrimRow(s, column, length);
   }
   const DBFTrimPlan &p = s->plans[column];
-  if ((s->made[p.made_word] & p.made_need) != p.made_need)
+  if ((s->made[p.made_word] & p.made_bit) == 0)
     return WalkedLength(s, column, length);
   *length = static_cast<int32_t>(WindowLength(s, p));
 }

@@ -32,13 +32,13 @@ struct DBFColumn {
 // base + the trimmed length. A field of more than kMaskPartBits - 1 - base
 // bytes keeps the bits of the part it starts in: one that ends in the part
 // after it is trimmed from the two (DBFSplitTrim), a wider one by the walk.
-// A value trimmed alone reads its window once the blocks its field lies in
-// have their masks: their bits in made word `made_word` are `made_need`;
-// a field the window alone cannot trim, or whose blocks' bits lie in two
-// made words, names the word that is never set (kNeverMadeWord).
+// A value trimmed alone reads its window once the one block its field lies
+// in has its mask: bit `made_bit` of made word `made_word`; a field of width
+// 0, one the window alone cannot trim and one that runs into a second block
+// name the word that is never set (kNeverMadeWord), and are walked.
 struct DBFTrimPlan {
   MaskPart keep;
-  MaskPart made_need;
+  MaskPart made_bit;
   uint32_t floor;
   uint16_t window;
   uint8_t base;

@@ -80,11 +80,11 @@ TEST_P(DbfPathTest, WideFieldsTrimAcrossBlocks) {
 }
 
 // A value trimmed alone whose field runs from one block into the next,
-// where the made bits of the two blocks lie in two words (bytes 2048, 4096
-// and 6144 of the record), asked when the run of masks made for the column
-// before it ends with the field's first block: its length needs the second
-// block's mask, made afresh for each record.
-TEST_P(DbfPathTest, AValueAcrossTwoMadeWordsWaitsForBothMasks) {
+// asked when the run of masks made for the column before it ends with the
+// field's first block: its length needs the second block's mask, made
+// afresh for each record. The fields lie about bytes 2048, 4096 and 6144 of
+// the record, where the two blocks' made bits lie in two words.
+TEST_P(DbfPathTest, AValueIntoTheNextBlockWaitsForItsMask) {
   DbfTable table;
   int record = 1;
   auto add = [&](const std::string &name, int width) {
