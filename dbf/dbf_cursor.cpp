@@ -282,15 +282,6 @@ __attribute__((noinline)) void TrimRow(DBFCursorState *s, int32_t column,
   *length = s->lengths[column];
 }
 
-// Writes no value to the out arguments given: a null pointer, type 0 and
-// length 0. Out of line, so the value callback loads each out argument
-// only where it writes it.
-__attribute__((noinline)) void WriteNoValue(const char **value,
-                                            unsigned char *type,
-                                            int32_t *length) {
-  WriteColumnValue(nullptr, 0, 0, value, type, length);
-}
-
 }  // namespace
 
 const PluginRegistration kPluginRegistration = {
@@ -322,7 +313,7 @@ void DBFColumnValue(void *state, int32_t column, const char **value,
                     unsigned char *type, int32_t *length) {
   DBFCursorState *s = State(state);
   if (static_cast<uint32_t>(column) >= s->current_columns)
-    return WriteNoValue(value, type, length);
+    return WriteColumnValue(nullptr, 0, 0, value, type, length);
   if (type) *type = ColumnTypeText;
   if (value)
     *value = reinterpret_cast<const char *>(s->input.bytes) +
