@@ -99,6 +99,16 @@ DBFCursorState *State(void *state) {
   return static_cast<DBFCursorState *>(state);
 }
 
+// Plans the check a windowed column's value makes before it reads its
+// window alone: the made bit of the block its field lies in, when it lies
+// in one.
+void PlanMadeCheck(const DBFColumn &c, DBFTrimPlan *plan) {
+  const uint32_t block = c.last / 64u;
+  if (c.offset / 64u != block) return;
+  plan->made_word = static_cast<uint8_t>(block / kMaskPartBits);
+  plan->made_bit = MaskPart{1} << block % kMaskPartBits;
+}
+
 // Makes each column's trim plan from its field's place, and lists the
 // columns whose window runs into a second mask part and those too wide for
 // two; false when the table has more columns than the plans hold.
@@ -115,9 +125,12 @@ bool PlanTrims(DBFCursorState *s) {
     plan.base = static_cast<uint8_t>(base);
     plan.floor = 1u << base;
     plan.keep = 0;
+    plan.made_word = kNeverMadeWord;
+    plan.made_bit = 1;
     if (width == 0) continue;
     if (width <= kMaskPartBits - 1 - base) {
       plan.keep = all >> (kMaskPartBits - width) << (base + 1);
+      PlanMadeCheck(c, &plan);
     } else if (width <= 2 * kMaskPartBits - 1 - base) {
       plan.keep = all << (base + 1);
       s->splits[s->split_count++] = {all >> (2 * kMaskPartBits - 1 - base - width),
@@ -201,18 +214,18 @@ inline int32_t TrimmedLength(const DBFCursorState *s, const DBFColumn &c) {
   }
 }
 
-// Writes the length of column c's value once the trim has met a block
-// without its mask, as trim gives it: makes the masks the trim asks for,
-// up to kMaskRun blocks from the one it needs and no further than the
-// record reaches (a value in a table of narrow columns makes those of the
-// values after it too), until it has them all. Kept out of line so the
-// common case needs no registers saved.
-__attribute__((noinline)) void LengthMakingMasks(DBFCursorState *s,
-                                                 const DBFColumn &c,
-                                                 int32_t trim,
-                                                 int32_t *length) {
+// Writes the length of column c's value found by the walk: makes the masks
+// the walk asks for, up to kMaskRun blocks from the one it needs and no
+// further than the record reaches (a value in a table of narrow columns
+// makes those of the values after it too), until it has them all. Out of
+// line: the value callback reads most values' lengths from their window.
+__attribute__((noinline)) void WalkedLength(DBFCursorState *s,
+                                            int32_t column,
+                                            int32_t *length) {
+  const DBFColumn &c = s->columns[column];
   const uint32_t reached = BlocksReached(s);
-  for (; trim < 0; trim = TrimmedLength(s, c)) {
+  int32_t trim;
+  while ((trim = TrimmedLength(s, c)) < 0) {
     const uint32_t k = static_cast<uint32_t>(-1 - trim);
     MakeNonBlankWords(s, k, k + kMaskRun < reached ? k + kMaskRun : reached);
   }
@@ -301,11 +314,10 @@ void DBFColumnValue(void *state, int32_t column, const char **value,
   DBFCursorState *s = State(state);
   if (static_cast<uint32_t>(column) >= s->current_columns)
     return WriteColumnValue(nullptr, 0, 0, value, type, length);
-  const DBFColumn &c = s->columns[column];
+  if (type) *type = ColumnTypeText;
   if (value)
     *value = reinterpret_cast<const char *>(s->input.bytes) +
-             s->current_record + c.offset;
-  if (type) *type = ColumnTypeText;
+             s->current_record + s->columns[column].offset;
   if (length == nullptr) return;
   s->asked++;
   if (s->trim != kTrimEachValue) {
@@ -315,9 +327,10 @@ void DBFColumnValue(void *state, int32_t column, const char **value,
     }
     return TrimRow(s, column, length);
   }
-  const int32_t trim = TrimmedLength(s, c);
-  if (trim < 0) return LengthMakingMasks(s, c, trim, length);
-  *length = trim;
+  const DBFTrimPlan &p = s->plans[column];
+  if ((s->made[p.made_word] & p.made_bit) == 0)
+    return WalkedLength(s, column, length);
+  *length = static_cast<int32_t>(WindowLength(s, p));
 }
 
 // Makes the next record not flagged deleted current; 0 when the file has

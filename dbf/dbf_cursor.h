@@ -9,6 +9,8 @@
 
 enum {
   kDBFInterfaceVersion = 4,
+  // The made word no block's bit is in (see DBFTrimPlan).
+  kNeverMadeWord = kMaskWords / (8 * sizeof(MaskPart)),
   // The most descriptors the first read can hold: the catalogue is taken
   // from it alone.
   kDBFMaxColumns = (kDBFFirstRead - kDBFHeaderSize) / kDBFDescriptorSize,
@@ -30,11 +32,17 @@ struct DBFColumn {
 // base + the trimmed length. A field of more than kMaskPartBits - 1 - base
 // bytes keeps the bits of the part it starts in: one that ends in the part
 // after it is trimmed from the two (DBFSplitTrim), a wider one by the walk.
+// A value trimmed alone reads its window once the one block its field lies
+// in has its mask: bit `made_bit` of made word `made_word`; a field of width
+// 0, one the window alone cannot trim and one that runs into a second block
+// name the word that is never set (kNeverMadeWord), and are walked.
 struct DBFTrimPlan {
   MaskPart keep;
+  MaskPart made_bit;
   uint32_t floor;
   uint16_t window;
   uint8_t base;
+  uint8_t made_word;
 };
 
 // A field whose window runs on into the next mask part: the field's bits in
@@ -66,8 +74,9 @@ struct DBFCursorState {
   // Non-blank bytes of the current record's 64-byte blocks, made when a
   // value first needs them: bit i of mask word k stands for record byte
   // 64k + i. Bit k of the made bits marks block k made since the record
-  // became current; none is set while no record is.
-  MaskPart made[kMaskWords / (8 * sizeof(MaskPart))];
+  // became current; none is set while no record is, and none of the last
+  // word ever is.
+  MaskPart made[kNeverMadeWord + 1];
   uint64_t non_blank[kMaskWords];
   // A record's lengths are worked out one at a time, or all at once when
   // the record before had more than a quarter of its columns asked for,

@@ -2,6 +2,7 @@
 // trim of their field, whichever columns are asked for and in what order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "../differential_files.h"
@@ -76,6 +77,60 @@ TEST_P(DbfPathTest, WideFieldsTrimAcrossBlocks) {
   bool opened = false;
   EXPECT_EQ(scripted::ReadScripted("w.dbf", table.Bytes(), {}, &opened),
             expected);
+}
+
+// A value trimmed alone whose field runs from one block into the next,
+// asked when the run of masks made for the column before it ends with the
+// field's first block: its length needs the second block's mask, made
+// afresh for each record. The fields lie about bytes 2048, 4096 and 6144 of
+// the record, where the two blocks' made bits lie in two words.
+TEST_P(DbfPathTest, AValueIntoTheNextBlockWaitsForItsMask) {
+  DbfTable table;
+  int record = 1;
+  auto add = [&](const std::string &name, int width) {
+    table.fields.push_back({name, static_cast<uint8_t>(width)});
+    record += width;
+  };
+  auto pad_to = [&](int offset) {
+    while (record < offset)
+      add("P" + std::to_string(record), std::min(255, offset - record));
+  };
+  add("FIRST", 10);  // its run of masks makes block 0
+  std::vector<int32_t> asked = {0};
+  for (int boundary : {2048, 4096, 6144}) {
+    pad_to(boundary - 250);
+    asked.push_back(static_cast<int32_t>(table.fields.size()));
+    add("Y" + std::to_string(boundary), 8);  // its run ends just before the boundary
+    pad_to(boundary - 4);
+    asked.push_back(static_cast<int32_t>(table.fields.size()));
+    add("X" + std::to_string(boundary), 8);  // 4 bytes on each side of it
+  }
+  Rows expected;
+  for (int r = 0; r < 6; r++) {
+    std::vector<std::string> values;
+    for (const testsupport::DbfField &f : table.fields) {
+      const char first = f.name[0];
+      values.push_back(first == 'X' ? (r % 2 == 0 ? "abcdefgh" : "abc     ")
+                       : first == 'P' ? std::string(f.width, ' ')
+                                      : std::string("v"));
+    }
+    table.Add(values);
+    for (std::string &v : values)
+      while (!v.empty() && v.back() == ' ') v.pop_back();
+    expected.push_back(values);
+  }
+  scripted::SetFile("x.dbf", table.Bytes());
+  auto cursor = scripted::OpenCursor("x.dbf");
+  ASSERT_TRUE(cursor);
+  // Few enough values a record that each is trimmed alone.
+  ASSERT_LT(4 * asked.size(), table.fields.size());
+  for (size_t r = 0; r < expected.size(); r++) {
+    ASSERT_TRUE(cursor->Next());
+    for (int32_t column : asked)
+      EXPECT_EQ(cursor->ColumnValue(column).Text(), expected[r][column])
+          << "row " << r << ", column " << table.fields[column].name;
+  }
+  EXPECT_FALSE(cursor->Next());
 }
 
 // A table of the fields whose trim is awkward: widths of 0 (first, among
