@@ -7,14 +7,14 @@
 #include <stdint.h>
 #include <string.h>
 
-// Four loops read the masks a machine word at a time where that is
-// cheaper than a 64-bit word: the CSV field split, the squeeze of a quoted
-// line's commas, the move of the CSV masks at a compaction and the dBase
-// trim walk. A
-// 32-bit processor takes each mask word there as two halves (MaskPart),
-// with plain 32-bit operations; every other reader takes 64-bit words.
-// The words are little-endian on every target, so part j of masks holds
-// bits 32j to 32j + 31 there.
+// The scans read the masks a machine word at a time (MaskPart): the CSV
+// line search, field split, marking of dropped quotes and squeeze of a
+// quoted line's commas, the move of the CSV masks at a compaction, and the
+// dBase trims. A 32-bit processor takes each mask word there as two
+// halves, with plain 32-bit operations; the kernels that make the masks
+// write 64-bit words. The words are little-endian on every target, so
+// part j of masks holds bits 32j to 32j + 31 there, and any run of bits
+// from a byte boundary can be loaded whole (MaskBitsAt).
 #if UINTPTR_MAX > 0xffffffffu
 typedef uint64_t MaskPart;
 #else
@@ -25,13 +25,18 @@ enum { kMaskPartBits = 8 * sizeof(MaskPart) };
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "mask parts are read as pieces of the mask words");
 
+// The bits of masks from mask byte `byte` on, as many as W holds: bit i
+// of the result stands for buffer byte 8 * byte + i.
+template <class W>
+inline W MaskBitsAt(const uint64_t *masks, uint32_t byte) {
+  W w;
+  memcpy(&w, reinterpret_cast<const unsigned char *>(masks) + byte, sizeof w);
+  return w;
+}
+
 // Part j of the 64-bit words at masks.
 inline MaskPart MaskPartOf(const uint64_t *masks, uint32_t j) {
-  MaskPart w;
-  memcpy(&w, reinterpret_cast<const unsigned char *>(masks) +
-                 sizeof(MaskPart) * j,
-         sizeof w);
-  return w;
+  return MaskBitsAt<MaskPart>(masks, sizeof(MaskPart) * j);
 }
 
 // Sets part j of the 64-bit words at masks to w.
@@ -40,39 +45,24 @@ inline void SetMaskPart(uint64_t *masks, uint32_t j, MaskPart w) {
          sizeof w);
 }
 
-// Index of the lowest set bit of w, which is not 0. A 32-bit processor
-// takes it from w's halves: its 64-bit count is a library call.
-inline uint32_t LowestSetBit(uint64_t w) {
+// Index of the lowest set bit of the mask part w, which is not 0.
+inline uint32_t LowestSetBit(MaskPart w) {
 #if UINTPTR_MAX > 0xffffffffu
   return static_cast<uint32_t>(__builtin_ctzll(w));
 #else
-  const uint32_t low = static_cast<uint32_t>(w);
-  if (low != 0) return static_cast<uint32_t>(__builtin_ctz(low));
-  return 32 + static_cast<uint32_t>(__builtin_ctz(static_cast<uint32_t>(w >> 32)));
+  return static_cast<uint32_t>(__builtin_ctz(w));
 #endif
 }
 
-// Index of the lowest set bit of the mask part w, which is not 0.
-inline uint32_t LowestSetBit(uint32_t w) {
-  return static_cast<uint32_t>(__builtin_ctz(w));
-}
-
-// Index of the highest set bit of w, which is not 0; from the halves on a
-// 32-bit processor, as above. The index is the count of the zeros above
-// it xor 31 or 63, which compilers make one bit scan.
-inline uint32_t HighestSetBit(uint64_t w) {
+// Index of the highest set bit of the mask part w, which is not 0: the
+// count of the zeros above it xor 63 or 31, which compilers make one bit
+// scan.
+inline uint32_t HighestSetBit(MaskPart w) {
 #if UINTPTR_MAX > 0xffffffffu
   return static_cast<uint32_t>(__builtin_clzll(w)) ^ 63;
 #else
-  const uint32_t high = static_cast<uint32_t>(w >> 32);
-  if (high != 0) return 32 + (static_cast<uint32_t>(__builtin_clz(high)) ^ 31);
-  return static_cast<uint32_t>(__builtin_clz(static_cast<uint32_t>(w))) ^ 31;
-#endif
-}
-
-// Index of the highest set bit of the mask part w, which is not 0.
-inline uint32_t HighestSetBit(uint32_t w) {
   return static_cast<uint32_t>(__builtin_clz(w)) ^ 31;
+#endif
 }
 
 // Number of set bits of w. Where the target's base instruction set has no

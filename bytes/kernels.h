@@ -39,17 +39,6 @@ void NonBlankWith(const unsigned char *b, uint32_t count, uint64_t *masks) {
     masks[k] = ~Block::Load(b + 64 * k).Equal(' ').Mask();
 }
 
-// The 16 bits of dropped for the 16-byte piece at offset read, a multiple
-// of 16: one 16-bit load, the words being little-endian, with no shift of
-// a mask word by the piece's place in it (which a 32-bit processor does
-// with a double shift and a select).
-inline uint32_t DroppedBitsOfPiece(const uint64_t *dropped, uint32_t read) {
-  uint16_t bits;
-  memcpy(&bits, reinterpret_cast<const unsigned char *>(dropped) + read / 8,
-         sizeof bits);
-  return bits;
-}
-
 // Removes the bytes of b in [from, end) whose bits are set in dropped (one
 // 64-bit word per 64-byte block of b), moving the others down; returns
 // the new end. No byte before from is dropped. The bytes go 16 at a time:
@@ -64,7 +53,10 @@ uint32_t DropMarkedBytesWith(unsigned char *b, const uint64_t *dropped,
                              uint32_t from, uint32_t end) {
   uint32_t write = from & ~15u;
   for (uint32_t read = write; read < end; read += 16) {
-    uint32_t keep = ~DroppedBitsOfPiece(dropped, read) & 0xFFFF;
+    // The piece's 16 bits in one load, with no shift of a mask word by the
+    // piece's place in it (a double shift and a select on a 32-bit
+    // processor).
+    uint32_t keep = ~static_cast<uint32_t>(MaskBitsAt<uint16_t>(dropped, read / 8)) & 0xFFFF;
     if (end - read < 16) keep &= (1u << (end - read)) - 1;  // the last piece
     if (write + 16 <= end) {
       Block::Compact16(b + read, b + write, keep);

@@ -238,10 +238,7 @@ static_assert(kDBFMaxRecordLength / 8 + 2 * sizeof(MaskPart) <=
 
 // The mask part from byte `window` of the current record's masks.
 inline MaskPart WindowPart(const DBFCursorState *s, uint32_t window) {
-  MaskPart w;
-  memcpy(&w, reinterpret_cast<const unsigned char *>(s->non_blank) + window,
-         sizeof w);
-  return w;
+  return MaskBitsAt<MaskPart>(s->non_blank, window);
 }
 
 // Trimmed length of a column with a window, from masks made over its
